@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Random.h"
+#include "Records.h"
+#include "WindowPort.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace kemlot {
+
+inline constexpr int PressesPerMatch = 10;
+inline constexpr int ResetScore = 333; // a score landing exactly here falls back to 0
+
+// Key codes the rules know; every other key has some other code.
+inline constexpr std::uint16_t KeySpace = 32;  // player 1
+inline constexpr std::uint16_t KeyEnter = 13;  // player 2
+inline constexpr std::uint16_t KeyEscape = 27;
+
+using PressValues = std::array<std::int32_t, PressesPerMatch>; // press k at [k - 1]
+
+// The whole state of the game; one per process, owned by the game window.
+struct GameState
+{
+    bool Playing = false;
+    std::int32_t Counter = 0;
+    std::int32_t CounterLimit = 0;
+    std::int32_t PressesLeft1 = PressesPerMatch;
+    std::int32_t PressesLeft2 = PressesPerMatch;
+    std::int32_t Score1 = 0;
+    std::int32_t Score2 = 0;
+    bool KeyHeld1 = false;
+    bool KeyHeld2 = false;
+    PressValues NowPresses1{};
+    PressValues NowPresses2{};
+    PressValues OldPresses1{};
+    PressValues OldPresses2{};
+    QByteArray PlayerName1 = "Player1";
+    QByteArray PlayerName2 = "Player2";
+    QByteArray LastName1;
+    QByteArray LastName2;
+    Random RandomSeed;
+};
+
+// The rules of a match. Every operation runs to its end on the event that
+// enters it and reaches the windows only through the port.
+class Game
+{
+public:
+    explicit Game(WindowPort &windows, QString recordsPath = RecordsFileName);
+
+    void Initialise();
+    void Tick();
+    void KeyDown(std::uint16_t key);
+    void KeyUp(std::uint16_t key);
+    void StartMatch(const QByteArray &nameA, const QByteArray &nameB);
+    void StopMatch();
+
+    // The game window lost the keyboard: no key release can reach it any
+    // more, so both keys count as up.
+    void KeyboardLost();
+
+    const GameState &state() const { return s; }
+    const QString &recordsPath() const { return records; }
+
+    static QByteArray counterText(std::int32_t counter);
+    static QByteArray headingText(const QByteArray &name, std::int32_t pressesLeft);
+    static QByteArray resultText(const GameState &state);
+
+private:
+    struct Player;
+    Player player(int which);
+
+    void press(const Player &p);
+    void FinishMatch();
+    void showHeadings();
+
+    WindowPort &port;
+    QString records;
+    GameState s;
+};
+
+// What the statistics list shows: the column titles, the ten press values
+// of each player and their plain sums (the 333 rule does not apply to them).
+struct StatView
+{
+    QByteArray title1;
+    QByteArray title2;
+    PressValues values1{};
+    PressValues values2{};
+    std::int32_t sum1 = 0;
+    std::int32_t sum2 = 0;
+};
+
+StatView statView(const GameState &state, StatKind kind);
+
+} // namespace kemlot

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace kemlot {
+
+// The texts of the game window that the rules set.
+enum class Display {
+    Counter,  // the running number in the centre
+    Heading1, // "name (presses left)"
+    Heading2,
+    Caught1,  // the value caught by the last press
+    Caught2,
+    Score1,
+    Score2,
+};
+
+// The menu items whose enabled state follows the match.
+enum class MenuItem { Start, Stop, Options };
+
+enum class StatKind { Old = 1, Now = 2 };
+
+// Everything the rules ask of the windows. The game window implements it;
+// tests record the calls in order. Texts are Windows-1251 bytes.
+class WindowPort
+{
+public:
+    virtual ~WindowPort() = default;
+
+    virtual void setText(Display display, const QByteArray &text) = 0;
+    virtual void setTimerEnabled(bool enabled) = 0;
+    virtual void setMenuEnabled(MenuItem item, bool enabled) = 0;
+    virtual void centreGameWindow() = 0;
+
+    virtual void setResultText(const QByteArray &text) = 0;
+    virtual void showResultDialog() = 0;
+    virtual void hideNamesDialog() = 0;
+    virtual void hideOptionsDialog() = 0;
+
+    // The statistics window's "Old" and "Now" buttons, and its refresh,
+    // which does nothing while that window is hidden.
+    virtual bool statOldChecked() const = 0;
+    virtual bool statNowChecked() const = 0;
+    virtual void refStat(StatKind kind) = 0;
+
+    // The options dialog's speed selection: 1 Hard, 2 medium, 3 easy.
+    virtual int speedLevel() const = 0;
+    // Reloads the records and redraws an open records window.
+    virtual void refRecords() = 0;
+};
+
+} // namespace kemlot

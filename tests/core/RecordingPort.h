@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Game.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <map>
+
+// A window port that writes down every call in order, keeps the last text of
+// each display, and takes the statistics and speed selections from the test.
+class RecordingPort : public kemlot::WindowPort
+{
+public:
+    void setText(kemlot::Display display, const QByteArray &text) override
+    {
+        texts[display] = text;
+        log.append("text " + QString::number(int(display)) + " " + QString::fromLatin1(text));
+    }
+    void setTimerEnabled(bool enabled) override
+    {
+        timerEnabled = enabled;
+        log.append(enabled ? "timer on" : "timer off");
+    }
+    void setMenuEnabled(kemlot::MenuItem item, bool enabled) override
+    {
+        menu[item] = enabled;
+        log.append("menu " + QString::number(int(item)) + (enabled ? " on" : " off"));
+    }
+    void centreGameWindow() override { log.append("centre"); }
+    void setResultText(const QByteArray &text) override
+    {
+        resultText = text;
+        log.append("result");
+    }
+    void showResultDialog() override { log.append("show result"); }
+    void hideNamesDialog() override { log.append("hide names"); }
+    void hideOptionsDialog() override { log.append("hide options"); }
+    bool statOldChecked() const override { return statOld; }
+    bool statNowChecked() const override { return !statOld; }
+    void refStat(kemlot::StatKind kind) override
+    {
+        // What the list would show at this very moment.
+        lastStat = kemlot::statView(game->state(), kind);
+        log.append(kind == kemlot::StatKind::Old ? "refStat old" : "refStat now");
+    }
+    int speedLevel() const override
+    {
+        log.append("speed");
+        return speed;
+    }
+    void refRecords() override { log.append("refRecords"); }
+
+    int count(const QString &entry) const { return int(log.count(entry)); }
+
+    const kemlot::Game *game = nullptr;
+    mutable QStringList log;
+    std::map<kemlot::Display, QByteArray> texts;
+    std::map<kemlot::MenuItem, bool> menu;
+    bool timerEnabled = false;
+    QByteArray resultText;
+    kemlot::StatView lastStat;
+    bool statOld = false;
+    int speed = 1;
+};

@@ -1,0 +1,482 @@
+#include "CodePage.h"
+#include "Game.h"
+#include "RecordingPort.h"
+#include "Records.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace kemlot;
+
+namespace {
+
+// A fresh game on its own records file, as a new process starts it.
+struct Fixture
+{
+    Fixture() : game(port, dir.filePath("stat.stt"))
+    {
+        port.game = &game;
+        game.Initialise();
+    }
+
+    const GameState &state() const { return game.state(); }
+
+    // Ticks until the running number shows v.
+    bool tickTo(int v)
+    {
+        for (int i = 0; i < 100000; ++i) {
+            if (state().Counter == v)
+                return true;
+            game.Tick();
+        }
+        return false;
+    }
+
+    // A whole press: the key goes down when v shows, then up again.
+    bool press(std::uint16_t key, int v)
+    {
+        if (!tickTo(v))
+            return false;
+        game.KeyDown(key);
+        game.KeyUp(key);
+        return true;
+    }
+
+    bool pressAll(std::uint16_t key, const QList<int> &values)
+    {
+        for (int v : values)
+            if (!press(key, v))
+                return false;
+        return true;
+    }
+
+    QTemporaryDir dir;
+    RecordingPort port;
+    Game game;
+};
+
+QByteArray cp(const char16_t *text) { return toCp1251(text); }
+
+} // namespace
+
+class TestGame : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void randomDrawsTheSameSequenceEveryRun();
+    void initialiseLeavesTheGameIdle();
+    void counterClimbsOnePastItsLimitThenWraps();
+    void scoreFallsBackOnlyWhenItLandsOn333_data();
+    void scoreFallsBackOnlyWhenItLandsOn333();
+    void pressShowsHeadingCaughtValueAndScore();
+    void heldKeyCountsOncePerPress();
+    void pressesAfterTheTenthAndOtherKeysOnlyRefresh();
+    void keysDoNothingWhileIdle();
+    void startIsRefusedForEmptyOrEqualNames_data();
+    void startIsRefusedForEmptyOrEqualNames();
+    void startRefreshesStatisticsBeforeTheNamesChange();
+    void startKeepsCounterAndHeldKeys();
+    void stopEndsTheMatchWithoutResult();
+    void finishNamesTheWinnerAndStoresBothResults_data();
+    void finishNamesTheWinnerAndStoresBothResults();
+    void finishReadsTheSpeedAtThatMoment();
+    void lostKeyboardRearmsBothKeys();
+    void statisticsShowPlainSums();
+    void oldStatisticsShowLastFinishedNamesOverThePreviousMatch();
+};
+
+void TestGame::randomDrawsTheSameSequenceEveryRun()
+{
+    Random random;
+    QList<std::uint32_t> draws;
+    for (int i = 0; i < 8; ++i)
+        draws.append(random(99));
+    QCOMPARE(draws, (QList<std::uint32_t>{0, 3, 85, 20, 27, 66, 31, 16}));
+
+    // The full 32-bit wrap of the seed and the 64-bit product.
+    Random big;
+    big.seed = 0xFFFFFFFFu;
+    QCOMPARE(big(0xFFFFFFFFu), std::uint32_t((std::uint64_t(0xFFFFFFFFu * 134775813u + 1u) * 0xFFFFFFFFull) >> 32));
+}
+
+void TestGame::initialiseLeavesTheGameIdle()
+{
+    Fixture f;
+    QCOMPARE(f.port.log, (QStringList{"centre", "timer off", "menu 1 off", "menu 2 on"}));
+    QCOMPARE(f.state().PlayerName1, QByteArray("Player1"));
+    QCOMPARE(f.state().PlayerName2, QByteArray("Player2"));
+    QCOMPARE(f.state().CounterLimit, 0);
+    QCOMPARE(f.state().RandomSeed.seed, 1u);
+    QVERIFY(!f.state().Playing);
+}
+
+void TestGame::counterClimbsOnePastItsLimitThenWraps()
+{
+    Fixture f;
+    f.game.StartMatch("Anna", "Boris");
+    QStringList shown;
+    for (int i = 0; i < 96; ++i) {
+        f.game.Tick();
+        shown.append(QString::fromLatin1(f.port.texts[Display::Counter]));
+    }
+    // Limits 0, 3, 85: the display runs to 01, to 04, then to 86.
+    QStringList expected{"01", "00", "01", "02", "03", "04", "00"};
+    for (int n = 1; n <= 86; ++n)
+        expected.append(QString::asprintf("%02d", n));
+    expected.append("00");
+    expected.append("01");
+    expected.append("02");
+    QCOMPARE(shown, expected);
+    QCOMPARE(f.state().CounterLimit, 20);
+}
+
+void TestGame::scoreFallsBackOnlyWhenItLandsOn333_data()
+{
+    QTest::addColumn<QList<int>>("caught");
+    QTest::addColumn<int>("score");
+    QTest::newRow("330 + 3 lands on 333") << QList<int>{66, 66, 66, 66, 66, 3} << 0;
+    QTest::newRow("330 + 5 passes over") << QList<int>{66, 66, 66, 66, 66, 5} << 335;
+    QTest::newRow("counts on from 0") << QList<int>{85, 85, 85, 78, 20} << 20;
+    QTest::newRow("passes 333 and stays") << QList<int>{85, 85, 85, 85, 3} << 343;
+}
+
+void TestGame::scoreFallsBackOnlyWhenItLandsOn333()
+{
+    QFETCH(QList<int>, caught);
+    QFETCH(int, score);
+    Fixture f;
+    f.game.StartMatch("Anna", "Boris");
+    QVERIFY(f.pressAll(KeySpace, caught));
+    QCOMPARE(f.state().Score1, score);
+    QCOMPARE(f.port.texts[Display::Score1], QByteArray::number(score));
+    QCOMPARE(f.state().Score2, 0);
+}
+
+void TestGame::pressShowsHeadingCaughtValueAndScore()
+{
+    Fixture f;
+    f.game.StartMatch("Anna", "Boris");
+    QCOMPARE(f.port.texts[Display::Heading1], QByteArray("Anna (10)"));
+    QCOMPARE(f.port.texts[Display::Heading2], QByteArray("Boris (10)"));
+    QCOMPARE(f.port.texts[Display::Caught1], QByteArray("00"));
+    QCOMPARE(f.port.texts[Display::Score2], QByteArray("0"));
+
+    QVERIFY(f.press(KeySpace, 7));
+    QCOMPARE(f.port.texts[Display::Heading1], QByteArray("Anna (9)"));
+    QCOMPARE(f.port.texts[Display::Caught1], QByteArray("7"));
+    QCOMPARE(f.port.texts[Display::Score1], QByteArray("7"));
+    QVERIFY(f.press(KeyEnter, 40));
+    QCOMPARE(f.port.texts[Display::Heading2], QByteArray("Boris (9)"));
+    QCOMPARE(f.port.texts[Display::Caught2], QByteArray("40"));
+    QCOMPARE(f.port.texts[Display::Score2], QByteArray("40"));
+    QCOMPARE(f.port.texts[Display::Heading1], QByteArray("Anna (9)"));
+    QCOMPARE(f.state().NowPresses1[0], 7);
+    QCOMPARE(f.state().NowPresses2[0], 40);
+}
+
+void TestGame::heldKeyCountsOncePerPress()
+{
+    Fixture f;
+    f.game.StartMatch("Anna", "Boris");
+    QVERIFY(f.tickTo(4));
+    // Both players hold their keys; repeats count nothing.
+    for (int i = 0; i < 5; ++i) {
+        f.game.KeyDown(KeySpace);
+        f.game.KeyDown(KeyEnter);
+        f.game.Tick();
+    }
+    QCOMPARE(f.state().PressesLeft1, 9);
+    QCOMPARE(f.state().PressesLeft2, 9);
+    QCOMPARE(f.state().Score1, 4);
+
+    // Releasing Enter re-arms only Enter.
+    f.game.KeyUp(KeyEnter);
+    f.game.KeyDown(KeySpace);
+    f.game.KeyDown(KeyEnter);
+    QCOMPARE(f.state().PressesLeft1, 9);
+    QCOMPARE(f.state().PressesLeft2, 8);
+    f.game.KeyUp(KeySpace);
+    f.game.KeyDown(KeySpace);
+    QCOMPARE(f.state().PressesLeft1, 8);
+}
+
+void TestGame::pressesAfterTheTenthAndOtherKeysOnlyRefresh()
+{
+    Fixture f;
+    f.game.StartMatch("Anna", "Boris");
+    const QList<int> values{1, 2, 3, 4, 10, 20, 30, 40, 50, 60};
+    QVERIFY(f.pressAll(KeySpace, values));
+    QCOMPARE(f.state().PressesLeft1, 0);
+    QCOMPARE(f.state().NowPresses1, (PressValues{1, 2, 3, 4, 10, 20, 30, 40, 50, 60}));
+
+    const GameState before = f.state();
+    f.port.log.clear();
+    f.game.KeyDown(KeySpace);
+    f.game.KeyUp(KeySpace);
+    f.game.KeyDown(65); // A
+    f.game.KeyDown(KeyEscape);
+    QCOMPARE(f.state().Score1, before.Score1);
+    QCOMPARE(f.state().NowPresses1, before.NowPresses1);
+    QCOMPARE(f.state().PressesLeft2, 10);
+    QCOMPARE(f.port.log, (QStringList{"refStat now", "refStat now", "refStat now"}));
+
+    // With "Old" checked no key refreshes the list.
+    f.port.statOld = true;
+    f.port.log.clear();
+    f.game.KeyDown(65);
+    QVERIFY(f.port.log.isEmpty());
+}
+
+void TestGame::keysDoNothingWhileIdle()
+{
+    Fixture f;
+    f.port.log.clear();
+    f.game.KeyDown(KeySpace);
+    f.game.KeyDown(KeyEnter);
+    QVERIFY(f.port.log.isEmpty());
+    QCOMPARE(f.state().PressesLeft1, 10);
+    QCOMPARE(f.state().NowPresses1, PressValues{});
+}
+
+void TestGame::startIsRefusedForEmptyOrEqualNames_data()
+{
+    QTest::addColumn<QByteArray>("nameA");
+    QTest::addColumn<QByteArray>("nameB");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("first empty") << QByteArray() << QByteArray("Boris") << false;
+    QTest::newRow("second empty") << QByteArray("Anna") << QByteArray() << false;
+    QTest::newRow("both empty") << QByteArray() << QByteArray() << false;
+    QTest::newRow("equal") << QByteArray("Anna") << QByteArray("Anna") << false;
+    QTest::newRow("equal but case") << QByteArray("Anna") << QByteArray("anna") << true;
+    QTest::newRow("blanks count") << QByteArray("Anna") << QByteArray("Anna ") << true;
+    QTest::newRow("cyrillic") << cp(u"Аня") << cp(u"аня") << true;
+}
+
+void TestGame::startIsRefusedForEmptyOrEqualNames()
+{
+    QFETCH(QByteArray, nameA);
+    QFETCH(QByteArray, nameB);
+    QFETCH(bool, starts);
+    for (bool statOld : {false, true}) {
+        Fixture f;
+        f.port.statOld = statOld;
+        f.port.log.clear();
+        f.game.StartMatch(nameA, nameB);
+        QCOMPARE(f.state().Playing, starts);
+        QCOMPARE(f.port.timerEnabled, starts);
+        QCOMPARE(f.state().PlayerName1, starts ? nameA : QByteArray("Player1"));
+        QCOMPARE(f.state().PlayerName2, starts ? nameB : QByteArray("Player2"));
+        // "Old" is refreshed at the end whether or not the match started.
+        QCOMPARE(f.port.count("refStat old"), statOld ? 1 : 0);
+        if (statOld)
+            QCOMPARE(f.port.log.last(), QString("refStat old"));
+        if (!starts)
+            QCOMPARE(f.port.log.size(), statOld ? 1 : 0);
+    }
+}
+
+void TestGame::startRefreshesStatisticsBeforeTheNamesChange()
+{
+    Fixture f;
+    f.game.StartMatch("Anna", "Boris");
+    QVERIFY(f.pressAll(KeySpace, {5, 6}));
+    f.port.statOld = true;
+    f.port.log.clear();
+    f.game.StartMatch("Carl", "Dora");
+
+    // The refresh sees the moved values under the names that are still there.
+    QCOMPARE(f.port.log.first(), QString("refStat now"));
+    QCOMPARE(f.port.log.last(), QString("refStat old"));
+    QCOMPARE(f.state().OldPresses1, (PressValues{5, 6}));
+    QCOMPARE(f.state().NowPresses1, PressValues{});
+
+    const QStringList expected{
+        "refStat now", "hide options", "text 1 Carl (10)", "text 2 Dora (10)",
+        "text 3 00", "text 4 00", "text 5 0", "text 6 0",
+        "menu 2 off", "menu 0 off", "menu 1 on", "timer on", "hide names", "refStat old"};
+    QCOMPARE(f.port.log, expected);
+
+    // The "Now" refresh still sees the names of the match before.
+    QVERIFY(f.port.lastStat.title1.isEmpty()); // "Old" titles: no match has finished yet
+    f.game.StopMatch();
+    f.game.StartMatch("Eve", "Finn");
+    QCOMPARE(f.port.log.last(), QString("refStat old"));
+    f.port.statOld = false;
+    f.game.StopMatch();
+    f.game.StartMatch("Gus", "Hana");
+    QCOMPARE(f.port.lastStat.title1, QByteArray("Eve"));
+    QCOMPARE(f.port.lastStat.title2, QByteArray("Finn"));
+}
+
+void TestGame::startKeepsCounterAndHeldKeys()
+{
+    Fixture f;
+    f.game.StartMatch("Anna", "Boris");
+    QVERIFY(f.tickTo(50));
+    f.game.KeyDown(KeySpace); // held into the next match
+    f.game.StopMatch();
+    QCOMPARE(f.state().Counter, 0);
+    const GameState before = f.state();
+    f.game.StartMatch("Carl", "Dora");
+    QCOMPARE(f.state().Counter, 0);
+    QCOMPARE(f.state().CounterLimit, before.CounterLimit);
+    QVERIFY(f.state().KeyHeld1);
+    f.game.KeyDown(KeySpace);
+    QCOMPARE(f.state().PressesLeft1, 10);
+}
+
+void TestGame::stopEndsTheMatchWithoutResult()
+{
+    Fixture f;
+    f.game.StartMatch("Anna", "Boris");
+    QVERIFY(f.pressAll(KeySpace, {12, 30}));
+    QVERIFY(f.press(KeyEnter, 9));
+    f.port.log.clear();
+    f.game.StopMatch();
+    QCOMPARE(f.port.log, (QStringList{"timer off", "menu 0 on", "menu 1 off", "menu 2 on"}));
+    QVERIFY(!f.state().Playing);
+    QCOMPARE(f.state().Counter, 0);
+    QCOMPARE(f.state().Score1, 42);
+    QCOMPARE(f.state().NowPresses1, (PressValues{12, 30}));
+    QVERIFY(f.state().LastName1.isEmpty());
+    QVERIFY(!QFile::exists(f.game.recordsPath()));
+    f.game.KeyDown(KeyEnter);
+    QCOMPARE(f.state().PressesLeft2, 9);
+
+    // The stopped match's values move to "Old" with the next start.
+    f.game.StartMatch("Anna", "Boris");
+    QCOMPARE(f.state().OldPresses1, (PressValues{12, 30}));
+    QCOMPARE(f.state().OldPresses2, (PressValues{9}));
+}
+
+void TestGame::finishNamesTheWinnerAndStoresBothResults_data()
+{
+    QTest::addColumn<QList<int>>("caught1");
+    QTest::addColumn<QList<int>>("caught2");
+    QTest::addColumn<QByteArray>("result");
+    const QList<int> low{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    const QList<int> high{2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+    QTest::newRow("player 1 wins") << high << low << cp(u"Победил Anna");
+    QTest::newRow("player 2 wins") << low << high << cp(u"Победил Boris");
+    QTest::newRow("equal scores") << high << high << cp(u"Победила Дружба!");
+    // 333 on the last press: 0 against 1 * 10.
+    QTest::newRow("333 loses") << QList<int>{85, 85, 85, 10, 10, 10, 10, 10, 10, 18} << low
+                               << cp(u"Победил Boris");
+}
+
+void TestGame::finishNamesTheWinnerAndStoresBothResults()
+{
+    QFETCH(QList<int>, caught1);
+    QFETCH(QList<int>, caught2);
+    QFETCH(QByteArray, result);
+    Fixture f;
+    f.game.StartMatch("Anna", "Boris");
+    QVERIFY(f.pressAll(KeySpace, caught1));
+    QVERIFY(f.pressAll(KeyEnter, caught2.mid(0, 9)));
+    QVERIFY(f.state().Playing);
+    QVERIFY(f.tickTo(caught2.last()));
+    const int counter = f.state().Counter;
+    f.port.log.clear();
+    f.game.KeyDown(KeyEnter);
+
+    QCOMPARE(f.port.resultText, result);
+    QCOMPARE(f.port.log, (QStringList{
+        "text 2 Boris (0)", "text 4 " + QString::number(caught2.last()),
+        "text 6 " + QString::number(f.state().Score2), "timer off", "result", "speed", "refRecords",
+        "show result", "menu 2 on", "menu 0 on", "menu 1 off", "refStat now"}));
+    QVERIFY(!f.state().Playing);
+    QCOMPARE(f.state().Counter, counter);
+    QCOMPARE(f.state().LastName1, QByteArray("Anna"));
+    QCOMPARE(f.state().LastName2, QByteArray("Boris"));
+
+    // Both results are in the Hard Lose table, lower first (ties: player 1 first).
+    const RecordTables tables = LoadRecordTables(f.game.recordsPath());
+    const TScoreRec rec1{"Anna", f.state().Score1};
+    const TScoreRec rec2{"Boris", f.state().Score2};
+    const bool oneFirst = rec1.Points <= rec2.Points;
+    QCOMPARE(tables[3][0], oneFirst ? rec1 : rec2);
+    QCOMPARE(tables[3][1], oneFirst ? rec2 : rec1);
+    QCOMPARE(tables[3][2], (TScoreRec{"Unknown", 999}));
+}
+
+void TestGame::finishReadsTheSpeedAtThatMoment()
+{
+    Fixture f;
+    f.game.StartMatch(QByteArray(30, 'x'), "Boris");
+    QCOMPARE(f.state().PlayerName1.size(), 30); // the rules do not cut names; the records do
+    QVERIFY(f.pressAll(KeySpace, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}));
+    f.port.speed = 3; // changed during the match
+    QVERIFY(f.pressAll(KeyEnter, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
+    QVERIFY(!f.state().Playing);
+    QCOMPARE(f.port.count("speed"), 1);
+
+    const RecordTables tables = LoadRecordTables(f.game.recordsPath());
+    QCOMPARE(tables[2][0], (TScoreRec{"Boris", 70}));
+    QCOMPARE(tables[2][1], (TScoreRec{QByteArray(24, 'x'), 50}));
+    QCOMPARE(tables[5][0], (TScoreRec{QByteArray(24, 'x'), 50}));
+    QCOMPARE(tables[5][1], (TScoreRec{"Boris", 70}));
+    QCOMPARE(tables[0], defaultRecordTables()[0]);
+    QCOMPARE(tables[3], defaultRecordTables()[3]);
+}
+
+void TestGame::lostKeyboardRearmsBothKeys()
+{
+    Fixture f;
+    f.game.StartMatch("Anna", "Boris");
+    QVERIFY(f.tickTo(3));
+    f.game.KeyDown(KeySpace);
+    f.game.KeyDown(KeyEnter);
+    f.game.KeyboardLost();
+    f.game.KeyDown(KeySpace);
+    f.game.KeyDown(KeyEnter);
+    QCOMPARE(f.state().PressesLeft1, 8);
+    QCOMPARE(f.state().PressesLeft2, 8);
+}
+
+void TestGame::statisticsShowPlainSums()
+{
+    Fixture f;
+    StatView fresh = statView(f.state(), StatKind::Now);
+    QCOMPARE(fresh.title1, QByteArray("Player1"));
+    QCOMPARE(fresh.title2, QByteArray("Player2"));
+    QCOMPARE(fresh.sum1, 0);
+    QVERIFY(statView(f.state(), StatKind::Old).title1.isEmpty());
+
+    f.game.StartMatch("Anna", "Boris");
+    QVERIFY(f.pressAll(KeySpace, {20, 30, 40}));
+    StatView view = statView(f.state(), StatKind::Now);
+    QCOMPARE(view.values1, (PressValues{20, 30, 40}));
+    QCOMPARE(view.sum1, 90);
+
+    QVERIFY(f.pressAll(KeySpace, {85, 85, 73, 5})); // 333 after the sixth press, then 5
+    QCOMPARE(f.state().Score1, 5);
+    QCOMPARE(statView(f.state(), StatKind::Now).sum1, 338);
+}
+
+void TestGame::oldStatisticsShowLastFinishedNamesOverThePreviousMatch()
+{
+    Fixture f;
+    const QList<int> ones{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    f.game.StartMatch("Anna", "Boris");
+    QVERIFY(f.pressAll(KeySpace, ones));
+    QVERIFY(f.pressAll(KeyEnter, ones));
+    f.game.StartMatch("Carl", "Dora");
+    QVERIFY(f.press(KeySpace, 2));
+    f.game.StopMatch();
+
+    // After Stop the "Old" view still has the finished match's names and values.
+    StatView old = statView(f.state(), StatKind::Old);
+    QCOMPARE(old.title1, QByteArray("Anna"));
+    QCOMPARE(old.sum1, 10);
+
+    f.game.StartMatch("Eve", "Finn");
+    old = statView(f.state(), StatKind::Old);
+    QCOMPARE(old.title1, QByteArray("Anna")); // the stopped match set no names
+    QCOMPARE(old.values1, (PressValues{2}));
+}
+
+QTEST_GUILESS_MAIN(TestGame)
+#include "test_game.moc"

@@ -1,0 +1,296 @@
+#include "Records.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace kemlot;
+
+namespace {
+
+QByteArray unit(std::uint32_t u)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian(u, out.data());
+    return out;
+}
+
+// One entry as the file holds it; length overrides the name's own length.
+QByteArray entry(std::int32_t points, const QByteArray &name, std::int64_t length = -2)
+{
+    QByteArray out = unit(std::uint32_t(points) ^ PointsMask);
+    out += unit(std::uint32_t(length == -2 ? name.size() : length));
+    for (char c : name)
+        out += unit(std::uint32_t(static_cast<unsigned char>(c)) ^ CharMask);
+    return out;
+}
+
+// Entries numbered 1..n, named "e1", "e2", ...
+QByteArray entries(int n)
+{
+    QByteArray out;
+    for (int b = 1; b <= n; ++b)
+        out += entry(b * 10, "e" + QByteArray::number(b));
+    return out;
+}
+
+int entriesKept(const RecordTables &tables)
+{
+    const RecordTables defaults = defaultRecordTables();
+    int kept = 0;
+    for (int b = 0; b < StoredEntries; ++b)
+        if (tables[b / 10][b % 10] != defaults[b / 10][b % 10])
+            kept = b + 1;
+    return kept;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class TestRecords : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QVERIFY(dir.isValid()); path = dir.filePath("stat.stt"); QFile::remove(path); }
+
+    void defaultsAreUnknownWithZeroOr999();
+    void encodingRoundTripsAndHasTheDocumentedSize();
+    void firstMatchCreatesTheFile();
+    void equalResultsKeepPlayerOneAhead();
+    void bestTableOfDefaultsRefusesAZeroResult();
+    void tablesWithoutNewResultsSortTheirDefaultsIn();
+    void olderEqualEntryStaysAhead();
+    void damagedFilesKeepTheWholeEntriesBefore_data();
+    void damagedFilesKeepTheWholeEntriesBefore();
+    void randomBytesNeverLeaveTheTables();
+    void characterUnitsIgnoreTheirUpperBits();
+    void saveThatCannotWriteLeavesTheOldFile_data();
+    void saveThatCannotWriteLeavesTheOldFile();
+
+private:
+    QTemporaryDir dir;
+    QString path;
+};
+
+void TestRecords::defaultsAreUnknownWithZeroOr999()
+{
+    const RecordTables tables = LoadRecordTables(path); // no file
+    for (int t = 1; t <= 6; ++t)
+        for (const TScoreRec &rec : tables[t - 1])
+            QCOMPARE(rec, (TScoreRec{"Unknown", t <= 3 ? 0 : 999}));
+    QCOMPARE(tables, defaultRecordTables());
+}
+
+void TestRecords::encodingRoundTripsAndHasTheDocumentedSize()
+{
+    RecordTables tables = defaultRecordTables();
+    const QByteArray defaults = encodeRecordTables(tables);
+    // "Unknown" is seven character units: 60 × (2 + 7) units.
+    QCOMPARE(defaults.size(), 4 * (120 + 60 * 7));
+    QCOMPARE(defaults.left(4 * 9), entry(0, "Unknown"));
+
+    tables[0][0] = {"\xff\x80 \xc0\xe9", -5};
+    tables[5][9] = {QByteArray(), 2147483647};
+    tables[2][4] = {QByteArray(24, 'z'), -2147483647 - 1};
+    QCOMPARE(decodeRecordTables(encodeRecordTables(tables)), tables);
+}
+
+void TestRecords::firstMatchCreatesTheFile()
+{
+    QVERIFY(SaveStat({"Anna", 120}, {"Bo", 0}, 1, path));
+    const QByteArray bytes = readAll(path);
+    // Best Hard: Anna and nine Unknown; Lose Hard: Bo, Anna and eight Unknown;
+    // four untouched tables of ten Unknown.
+    QCOMPARE(bytes.size(), 4 * (120 + (4 + 9 * 7) + (2 + 4 + 8 * 7) + 40 * 7));
+
+    const RecordTables tables = LoadRecordTables(path);
+    // Best Hard takes only the result above the default zeros.
+    QCOMPARE(tables[0][0], (TScoreRec{"Anna", 120}));
+    for (int s = 1; s < 10; ++s)
+        QCOMPARE(tables[0][s], (TScoreRec{"Unknown", 0}));
+    // Lose Hard takes both, lowest first, ahead of the defaults.
+    QCOMPARE(tables[3][0], (TScoreRec{"Bo", 0}));
+    QCOMPARE(tables[3][1], (TScoreRec{"Anna", 120}));
+    QCOMPARE(tables[3][2], (TScoreRec{"Unknown", 999}));
+    for (int t : {1, 2, 4, 5})
+        QCOMPARE(tables[t], defaultRecordTables()[t]);
+}
+
+void TestRecords::equalResultsKeepPlayerOneAhead()
+{
+    QVERIFY(SaveStat({"First", 500}, {"Second", 500}, 2, path));
+    const RecordTables tables = LoadRecordTables(path);
+    QCOMPARE(tables[1][0].Name, QByteArray("First"));
+    QCOMPARE(tables[1][1].Name, QByteArray("Second"));
+    QCOMPARE(tables[4][0].Name, QByteArray("First"));
+    QCOMPARE(tables[4][1].Name, QByteArray("Second"));
+}
+
+void TestRecords::bestTableOfDefaultsRefusesAZeroResult()
+{
+    QVERIFY(SaveStat({"Zero", 0}, {"Zilch", 0}, 3, path));
+    const RecordTables tables = LoadRecordTables(path);
+    QCOMPARE(tables[2], defaultRecordTables()[2]);
+    QCOMPARE(tables[5][0].Name, QByteArray("Zero"));
+    QCOMPARE(tables[5][1].Name, QByteArray("Zilch"));
+}
+
+void TestRecords::tablesWithoutNewResultsSortTheirDefaultsIn()
+{
+    // A Best Hard table of negative points (never written by the game) loses
+    // its two lowest to the two default zeros of slots 11 and 12.
+    QByteArray bytes;
+    for (int s = 1; s <= 10; ++s)
+        bytes += entry(-s, "n" + QByteArray::number(s));
+    QVERIFY(writeAll(path, bytes));
+    QVERIFY(SaveStat({"A", 50}, {"B", 60}, 2, path));
+    const RecordTables tables = LoadRecordTables(path);
+    QCOMPARE(tables[0][0], (TScoreRec{"Unknown", 0}));
+    QCOMPARE(tables[0][1], (TScoreRec{"Unknown", 0}));
+    QCOMPARE(tables[0][2], (TScoreRec{"n1", -1}));
+    QCOMPARE(tables[0][9], (TScoreRec{"n8", -8}));
+}
+
+void TestRecords::olderEqualEntryStaysAhead()
+{
+    QVERIFY(SaveStat({"Old", 300}, {"x", 1}, 1, path));
+    QVERIFY(SaveStat({"New", 300}, {"y", 1}, 1, path));
+    const RecordTables tables = LoadRecordTables(path);
+    QCOMPARE(tables[0][0].Name, QByteArray("Old"));
+    QCOMPARE(tables[0][1].Name, QByteArray("New"));
+    QCOMPARE(tables[3][0].Name, QByteArray("x"));
+    QCOMPARE(tables[3][1].Name, QByteArray("y"));
+}
+
+void TestRecords::damagedFilesKeepTheWholeEntriesBefore_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("3 bytes") << QByteArray("\x01\x02\x03", 3) << 0;
+    QTest::newRow("one entry and 3 stray bytes") << entries(1) + QByteArray(3, '\x7f') << 1;
+    QTest::newRow("points only") << entries(2) + unit(PointsMask) << 2;
+    QTest::newRow("name cut short") << entries(3) + entry(5, "abcdef").chopped(8) << 3;
+    QTest::newRow("length 25") << entries(4) + entry(5, QByteArray(25, 'a')) + entries(1) << 4;
+    QTest::newRow("length -1") << entries(5) + entry(5, "a", -1) + entries(1) << 5;
+    QTest::newRow("length 2^31 - 1") << entries(1) + entry(5, "", 0x7fffffff) << 1;
+    QTest::newRow("length 24 is whole") << entries(1) + entry(5, QByteArray(24, 'a')) << 2;
+    QTest::newRow("60 entries") << entries(60) << 60;
+    QTest::newRow("61 entries") << entries(61) << 60;
+    QTest::newRow("huge file") << entries(60) + QByteArray(1 << 20, '\0') << 60;
+}
+
+void TestRecords::damagedFilesKeepTheWholeEntriesBefore()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, kept);
+    QVERIFY(writeAll(path, bytes));
+    const RecordTables tables = LoadRecordTables(path);
+    QCOMPARE(entriesKept(tables), kept);
+    const RecordTables whole = decodeRecordTables(entries(60));
+    const RecordTables defaults = defaultRecordTables();
+    for (int b = 0; b < StoredEntries; ++b) {
+        const TScoreRec &rec = tables[b / 10][b % 10];
+        if (b < kept && rec.Name.size() != 24) // the "length 24" row's entry is not one of entries()
+            QCOMPARE(rec, whole[b / 10][b % 10]);
+        else if (b >= kept)
+            QCOMPARE(rec, defaults[b / 10][b % 10]);
+    }
+    // Slots 11 and 12 never come from the file.
+    for (int t = 0; t < TableCount; ++t) {
+        QCOMPARE(tables[t][10], defaults[t][10]);
+        QCOMPARE(tables[t][11], defaults[t][11]);
+    }
+
+    // The game goes on: the next save writes the kept entries plus the new results.
+    QVERIFY(SaveStat({"A", 1}, {"B", 2}, 1, path));
+    const RecordTables after = LoadRecordTables(path);
+    QCOMPARE(after[3][0], (TScoreRec{"A", 1}));
+    QCOMPARE(after[3][1], (TScoreRec{"B", 2}));
+    QCOMPARE(after[4], tables[4]); // a Lose table the match did not touch
+}
+
+void TestRecords::randomBytesNeverLeaveTheTables()
+{
+    QRandomGenerator random(20261222);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes(random.bounded(0, 8000), Qt::Uninitialized);
+        for (char &c : bytes)
+            c = char(random.bounded(256));
+        // Small lengths now and then, so names are really read.
+        for (qsizetype i = 4; i + 4 <= bytes.size(); i += 4 * (1 + random.bounded(30)))
+            qToLittleEndian<std::uint32_t>(random.bounded(26), bytes.data() + i);
+        const RecordTables tables = decodeRecordTables(bytes);
+        for (const RecordTable &table : tables)
+            for (const TScoreRec &rec : table)
+                QVERIFY(rec.Name.size() <= MaxNameLength);
+        QCOMPARE(decodeRecordTables(encodeRecordTables(tables)), [&] {
+            RecordTables stored = tables;
+            for (int t = 0; t < TableCount; ++t)
+                stored[t][10] = stored[t][11] = defaultRecordTables()[t][10];
+            return stored;
+        }());
+    }
+}
+
+void TestRecords::characterUnitsIgnoreTheirUpperBits()
+{
+    QByteArray bytes = unit(std::uint32_t(42) ^ PointsMask) + unit(2);
+    bytes += unit((std::uint32_t('h') ^ CharMask) ^ 0xABCD0000u);
+    bytes += unit((std::uint32_t('i') ^ CharMask) | 0xFFFFFF00u);
+    const RecordTables tables = decodeRecordTables(bytes);
+    QCOMPARE(tables[0][0].Points, 42);
+    QCOMPARE(tables[0][0].Name.size(), 2);
+    QCOMPARE(tables[0][0].Name[0], 'h');
+}
+
+void TestRecords::saveThatCannotWriteLeavesTheOldFile_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("read-only file") << "readonly";
+    QTest::newRow("records name is a directory") << "directory";
+    QTest::newRow("parent path is a file") << "parent";
+}
+
+void TestRecords::saveThatCannotWriteLeavesTheOldFile()
+{
+    QFETCH(QString, fault);
+    QVERIFY(SaveStat({"Kept", 77}, {"Also", 66}, 1, path));
+    const QByteArray before = readAll(path);
+    QString target = path;
+    if (fault == "readonly") {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    } else if (fault == "directory") {
+        target = dir.filePath("sub");
+        QVERIFY(QDir(dir.path()).mkpath("sub/stat.stt"));
+        target = dir.filePath("sub/stat.stt");
+    } else {
+        target = path + "/stat.stt";
+    }
+    QVERIFY(!SaveStat({"Lost", 999}, {"Gone", 1}, 1, target));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(readAll(path), before);
+    QVERIFY(QFileInfo(path).isFile());
+    if (fault == "directory")
+        QVERIFY(QFileInfo(target).isDir());
+    // Nothing of the failed save is left behind.
+    QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(".tmp").size(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "test_records.moc"
