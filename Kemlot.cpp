@@ -1,1 +1,21 @@
-int main(){}
+// Kemlot: a two-player reaction game for one keyboard.
+
+#include "Platform.h"
+#include "SplScr.h"
+#include "Windows.h"
+#include "core/Records.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // The title the desktop shows for the program; window captions stay as they are.
+    QApplication::setApplicationName(QStringLiteral("VUSK_Tolmar v1.0"));
+    QApplication::setDesktopFileName(QStringLiteral("kemlot"));
+    kemlot::ui::setUpApplication();
+
+    const kemlot::ui::Windows windows(kemlot::RecordsFileName);
+    kemlot::ui::frmSplScr->show();
+    return QApplication::exec();
+}

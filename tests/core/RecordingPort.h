@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game.h"
+#include "core/Game.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "CodePage.h"
-#include "Game.h"
+#include "core/CodePage.h"
+#include "core/Game.h"
 #include "RecordingPort.h"
-#include "Records.h"
+#include "core/Records.h"
 
 #include <QTemporaryDir>
 #include <QTest>

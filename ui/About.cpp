@@ -1,0 +1,49 @@
+#include "About.h"
+
+#include "Jpeg.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPixmap>
+
+namespace kemlot::ui {
+
+TfrmAbout *frmAbout = nullptr;
+
+TfrmAbout::TfrmAbout()
+{
+    setupUi(this);
+    fixSize();
+    Image1->setPixmap(QPixmap::fromImage(titlePicture()));
+    for (QPlainTextEdit *memo : {Memo1, Memo2, Memo3})
+        memo->viewport()->installEventFilter(this);
+    connect(Button1, &QPushButton::clicked, this, &TfrmAbout::Button1Click);
+}
+
+// A left press on a text box starts a drag instead of selecting text; there
+// is no drop target, so the drag ends with the release and changes nothing.
+bool TfrmAbout::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            if (!QGuiApplication::overrideCursor())
+                QGuiApplication::setOverrideCursor(Qt::DragMoveCursor);
+            return true;
+        }
+        return false;
+    case QEvent::MouseMove:
+        return QGuiApplication::overrideCursor() != nullptr;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && QGuiApplication::overrideCursor()) {
+            QGuiApplication::restoreOverrideCursor();
+            return true;
+        }
+        return false;
+    default:
+        return FixedWindow::eventFilter(watched, event);
+    }
+}
+
+} // namespace kemlot::ui

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Platform.h"
+#include "ui_About.h"
+
+namespace kemlot::ui {
+
+// The program's credits.
+class TfrmAbout : public FixedWindow, public Ui::TfrmAbout
+{
+public:
+    TfrmAbout();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Button1Click() { hideWindow(*this); }
+};
+
+extern TfrmAbout *frmAbout;
+
+} // namespace kemlot::ui

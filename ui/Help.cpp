@@ -1,0 +1,38 @@
+#include "Help.h"
+
+namespace kemlot::ui {
+
+TfrmHelp *frmHelp = nullptr;
+
+TfrmHelp::TfrmHelp()
+{
+    setupUi(this);
+    fixSize();
+    RichEdit1->setPlainText(helpText().join(QLatin1Char('\n')));
+    connect(Button1, &QPushButton::clicked, this, &TfrmHelp::Button1Click);
+}
+
+QStringList TfrmHelp::helpText()
+{
+    // The trailing blanks belong to the lines.
+    return {
+        QStringLiteral("Vusk Tolmar v1.0  "),
+        QStringLiteral("---------------------------"),
+        QStringLiteral("The purpose of game:"),
+        QStringLiteral("To collect a maximum quantity of points."),
+        QStringLiteral("Rules of game:"),
+        QStringLiteral("1) At start of game (Ctrl+A) it is necessary to "),
+        QStringLiteral("enter names for both players."),
+        QStringLiteral("2) Each player has 10 pressing: "),
+        QStringLiteral("For the first player - a key a Space; "),
+        QStringLiteral("For the second player - key Enter."),
+        QStringLiteral("3) By pressing by the player of the key, his "),
+        QStringLiteral("account "),
+        QStringLiteral("points which run in the centre of a game "),
+        QStringLiteral("window are transferred."),
+        QStringLiteral("4) If the player collects 333 points his sum "),
+        QStringLiteral("is nulled."),
+    };
+}
+
+} // namespace kemlot::ui

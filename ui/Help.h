@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Platform.h"
+#include "ui_Help.h"
+
+#include <QStringList>
+
+namespace kemlot::ui {
+
+// The rules of the game.
+class TfrmHelp : public FixedWindow, public Ui::TfrmHelp
+{
+public:
+    TfrmHelp();
+
+    static QStringList helpText();
+
+private:
+    void Button1Click() { hideWindow(*this); }
+};
+
+extern TfrmHelp *frmHelp;
+
+} // namespace kemlot::ui

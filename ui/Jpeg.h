@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QImage>
+
+namespace kemlot::ui {
+
+// Decodes a JPEG picture with libjpeg. A damaged, truncated or foreign
+// picture gives a null image, never a crash or an exit.
+QImage decodeJpeg(QByteArrayView bytes);
+
+// The title picture compiled into the program.
+QImage titlePicture();
+
+} // namespace kemlot::ui

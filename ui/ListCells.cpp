@@ -1,0 +1,33 @@
+#include "ListCells.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace kemlot::ui {
+
+void setCell(QTableWidget &list, int row, int column, const QString &text)
+{
+    QTableWidgetItem *item = list.item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setTextAlignment(Qt::AlignCenter);
+        list.setItem(row, column, item);
+    }
+    item->setText(text);
+}
+
+void setColumnTitle(QTableWidget &list, int column, const QString &title)
+{
+    list.horizontalHeaderItem(column)->setText(title);
+}
+
+void setListColumns(QTableWidget &list)
+{
+    list.setColumnWidth(0, 20);
+    list.setColumnWidth(1, 70);
+    list.setColumnWidth(2, 70);
+    list.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+} // namespace kemlot::ui

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QTableWidget;
+
+namespace kemlot::ui {
+
+// Sets a list cell's text, making the cell on first use; the value columns
+// are centred.
+void setCell(QTableWidget &list, int row, int column, const QString &text);
+void setColumnTitle(QTableWidget &list, int column, const QString &title);
+// Column widths of the statistics and records lists: "N" is narrow.
+void setListColumns(QTableWidget &list);
+
+} // namespace kemlot::ui

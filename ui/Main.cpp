@@ -1,0 +1,237 @@
+#include "Main.h"
+
+#include "About.h"
+#include "Help.h"
+#include "Name.h"
+#include "Options.h"
+#include "Platform.h"
+#include "Records.h"
+#include "Stat.h"
+#include "Win.h"
+#include "core/CodePage.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+namespace kemlot::ui {
+
+TfrmKemlot *frmKemlot = nullptr;
+
+TfrmKemlot::TfrmKemlot(const QString &recordsPath)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                               | Qt::MSWindowsFixedSizeDialogHint)
+    , match(*this, recordsPath)
+{
+    FormCreate();
+}
+
+void TfrmKemlot::FormCreate()
+{
+    setupUi(this);
+    adjustSize();
+    setFixedSize(size());
+    setFocusPolicy(Qt::StrongFocus);
+
+    Timer1.setTimerType(Qt::PreciseTimer);
+    Timer1.setInterval(10);
+    connect(&Timer1, &QTimer::timeout, this, &TfrmKemlot::Timer1Timer);
+
+    connect(N1, &QAction::triggered, this, &TfrmKemlot::N1Click);
+    connect(Stop1, &QAction::triggered, this, &TfrmKemlot::Stop1Click);
+    connect(Options1, &QAction::triggered, this, &TfrmKemlot::Options1Click);
+    connect(N2, &QAction::triggered, this, &TfrmKemlot::N2Click);
+    connect(LastGame1, &QAction::triggered, this, &TfrmKemlot::LastGame1Click);
+    connect(Records1, &QAction::triggered, this, &TfrmKemlot::Records1Click);
+    connect(Help1, &QAction::triggered, this, &TfrmKemlot::Help1Click);
+    connect(About1, &QAction::triggered, this, &TfrmKemlot::About1Click);
+
+    match.Initialise();
+}
+
+void TfrmKemlot::N1Click()
+{
+    showWindow(*frmName);
+}
+
+void TfrmKemlot::Options1Click()
+{
+    showWindow(*frmOptions);
+}
+
+void TfrmKemlot::N2Click()
+{
+    endProcess();
+}
+
+void TfrmKemlot::LastGame1Click()
+{
+    showWindow(*frmStat);
+    RefStat(StatKind::Now); // the current match, whichever button is checked
+}
+
+void TfrmKemlot::Records1Click()
+{
+    showWindow(*frmRecords);
+    RefRecords();
+}
+
+void TfrmKemlot::Help1Click()
+{
+    showWindow(*frmHelp);
+}
+
+void TfrmKemlot::About1Click()
+{
+    showWindow(*frmAbout);
+}
+
+void TfrmKemlot::RefStat(StatKind kind)
+{
+    if (frmStat->isVisible())
+        frmStat->fill(statView(match.state(), kind));
+}
+
+void TfrmKemlot::RefRecords()
+{
+    const RecordTables tables = LoadRecordTables(match.recordsPath());
+    if (frmRecords->isVisible())
+        frmRecords->fill(tables[frmRecords->selectedTable() - 1]);
+}
+
+// A stroke that is a menu item's shortcut belongs to the menu, whether the
+// item is enabled or not; an enabled item has already taken it.
+bool TfrmKemlot::isMenuShortcut(const QKeyEvent &event) const
+{
+    const QKeySequence stroke(event.keyCombination());
+    for (const QAction *item : {N1, Stop1, Options1, N2, LastGame1, Records1, Help1, About1})
+        if (!item->shortcut().isEmpty() && item->shortcut() == stroke)
+            return true;
+    return false;
+}
+
+void TfrmKemlot::keyPressEvent(QKeyEvent *event)
+{
+    event->accept();
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab || isMenuShortcut(*event))
+        return;
+    match.KeyDown(keyCode(*event));
+}
+
+void TfrmKemlot::keyReleaseEvent(QKeyEvent *event)
+{
+    event->accept();
+    // A held key repeats as release and press pairs; only the real release re-arms it.
+    if (!event->isAutoRepeat())
+        match.KeyUp(keyCode(*event));
+}
+
+void TfrmKemlot::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        match.KeyboardLost();
+    QMainWindow::changeEvent(event);
+}
+
+void TfrmKemlot::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    endProcess();
+}
+
+void TfrmKemlot::setText(Display display, const QByteArray &bytes)
+{
+    const QString text = fromCp1251(bytes);
+    switch (display) {
+    case Display::Counter:
+        Edit3->setText(text);
+        break;
+    case Display::Heading1:
+        Label1->setText(text);
+        break;
+    case Display::Heading2:
+        Label2->setText(text);
+        break;
+    case Display::Caught1:
+        Label3->setText(text);
+        Label3->adjustSize();
+        break;
+    case Display::Caught2:
+        Label4->setText(text);
+        Label4->adjustSize();
+        break;
+    case Display::Score1:
+        Edit1->setText(text);
+        break;
+    case Display::Score2:
+        Edit2->setText(text);
+        break;
+    }
+}
+
+void TfrmKemlot::setTimerEnabled(bool enabled)
+{
+    if (!enabled)
+        Timer1.stop();
+    else if (!Timer1.isActive())
+        Timer1.start();
+}
+
+void TfrmKemlot::setMenuEnabled(MenuItem item, bool enabled)
+{
+    switch (item) {
+    case MenuItem::Start:
+        N1->setEnabled(enabled);
+        break;
+    case MenuItem::Stop:
+        Stop1->setEnabled(enabled);
+        break;
+    case MenuItem::Options:
+        Options1->setEnabled(enabled);
+        break;
+    }
+}
+
+void TfrmKemlot::centreGameWindow()
+{
+    centreAtCreation(*this);
+}
+
+void TfrmKemlot::setResultText(const QByteArray &text)
+{
+    frmWin->Label1->setText(fromCp1251(text));
+    frmWin->Label1->adjustSize();
+}
+
+void TfrmKemlot::showResultDialog()
+{
+    showWindow(*frmWin);
+}
+
+void TfrmKemlot::hideNamesDialog()
+{
+    hideWindow(*frmName);
+}
+
+void TfrmKemlot::hideOptionsDialog()
+{
+    hideWindow(*frmOptions);
+}
+
+bool TfrmKemlot::statOldChecked() const
+{
+    return frmStat->RadioButton1->isChecked();
+}
+
+bool TfrmKemlot::statNowChecked() const
+{
+    return frmStat->RadioButton2->isChecked();
+}
+
+int TfrmKemlot::speedLevel() const
+{
+    return frmOptions->speedLevel();
+}
+
+} // namespace kemlot::ui

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/Game.h"
+#include "ui_Main.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+namespace kemlot::ui {
+
+// The game window: shows the match, turns the keyboard into the players'
+// presses, and carries the menu that opens every other window.
+class TfrmKemlot : public QMainWindow, public Ui::TfrmKemlot, private WindowPort
+{
+public:
+    explicit TfrmKemlot(const QString &recordsPath = RecordsFileName);
+
+    // The statistics list: kind Old or Now, only while that window is shown.
+    void RefStat(StatKind kind);
+    // Reloads the records and redraws the records window if it is shown.
+    void RefRecords();
+
+    const Game &game() const { return match; }
+    Game &game() { return match; }
+
+    QTimer Timer1;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void Timer1Timer() { match.Tick(); }
+    void N1Click();
+    void Stop1Click() { match.StopMatch(); }
+    void Options1Click();
+    void N2Click();
+    void LastGame1Click();
+    void Records1Click();
+    void Help1Click();
+    void About1Click();
+
+    bool isMenuShortcut(const QKeyEvent &event) const;
+
+    // WindowPort
+    void setText(Display display, const QByteArray &text) override;
+    void setTimerEnabled(bool enabled) override;
+    void setMenuEnabled(MenuItem item, bool enabled) override;
+    void centreGameWindow() override;
+    void setResultText(const QByteArray &text) override;
+    void showResultDialog() override;
+    void hideNamesDialog() override;
+    void hideOptionsDialog() override;
+    bool statOldChecked() const override;
+    bool statNowChecked() const override;
+    void refStat(StatKind kind) override { RefStat(kind); }
+    int speedLevel() const override;
+    void refRecords() override { RefRecords(); }
+
+    Game match;
+};
+
+extern TfrmKemlot *frmKemlot;
+
+} // namespace kemlot::ui

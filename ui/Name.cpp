@@ -1,0 +1,56 @@
+#include "Name.h"
+
+#include "Main.h"
+#include "core/CodePage.h"
+
+#include <QKeyEvent>
+#include <QValidator>
+
+namespace kemlot::ui {
+
+TfrmName *frmName = nullptr;
+
+namespace {
+
+// Names are stored one byte per character: a character with no byte in the
+// code page cannot be typed.
+class CodePageValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        return fitsCp1251(input) ? Acceptable : Invalid;
+    }
+};
+
+} // namespace
+
+TfrmName::TfrmName()
+{
+    setupUi(this);
+    fixSize();
+    auto *validator = new CodePageValidator(this);
+    edtName1->setValidator(validator);
+    edtName2->setValidator(validator);
+    connect(btnStart, &QPushButton::clicked, this, &TfrmName::btnStartClick);
+}
+
+void TfrmName::keyPressEvent(QKeyEvent *event)
+{
+    // "Start" is the default button: Enter anywhere in the dialog presses it.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        btnStart->click();
+        return;
+    }
+    FixedWindow::keyPressEvent(event);
+}
+
+void TfrmName::btnStartClick()
+{
+    frmKemlot->game().StartMatch(toCp1251(edtName1->text()), toCp1251(edtName2->text()));
+}
+
+} // namespace kemlot::ui

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Platform.h"
+#include "ui_Name.h"
+
+namespace kemlot::ui {
+
+// The names dialog that starts a match.
+class TfrmName : public FixedWindow, public Ui::TfrmName
+{
+public:
+    TfrmName();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void btnStartClick();
+};
+
+extern TfrmName *frmName;
+
+} // namespace kemlot::ui

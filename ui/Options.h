@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Platform.h"
+#include "ui_Options.h"
+
+namespace kemlot::ui {
+
+// The options dialog: the speed of the running number.
+class TfrmOptions : public FixedWindow, public Ui::TfrmOptions
+{
+public:
+    TfrmOptions();
+
+    // 1 Hard, 2 medium, 3 easy: the button checked now, accepted or not.
+    int speedLevel() const;
+
+private:
+    void btnAcceptClick();
+};
+
+extern TfrmOptions *frmOptions;
+
+} // namespace kemlot::ui

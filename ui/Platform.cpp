@@ -1,0 +1,198 @@
+#include "Platform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QList>
+#include <QPointer>
+#include <QScreen>
+#include <QStyleFactory>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+// The pictures are compiled into this static library; the linker keeps them
+// only when something names their initialiser.
+static void initialisePictures()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
+namespace kemlot::ui {
+
+std::uint16_t keyCode(const QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    default:
+        return 0;
+    }
+}
+
+std::function<void()> endProcess = [] { std::_Exit(0); };
+
+void setUpApplication()
+{
+    initialisePictures();
+    // Metric-compatible stand-ins for the fonts the layouts were drawn with.
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+}
+
+QPoint centredAtCreation(QSize desktop, QSize outer)
+{
+    return {static_cast<int>(std::trunc(desktop.width() / 2.0 - outer.width() / 2.0)),
+            static_cast<int>(std::trunc(desktop.height() / 2.0 - outer.height() / 2.0))};
+}
+
+QPoint centredFirstShown(QSize desktop, QSize outer)
+{
+    return {std::max(0, (desktop.width() - outer.width()) / 2),
+            std::max(0, (desktop.height() - outer.height()) / 2)};
+}
+
+QSize desktopSize()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualSize() : QSize();
+}
+
+namespace {
+
+// Our top-level windows, the one that last had the keyboard first.
+QList<QPointer<QWidget>> &frontToBack()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
+void bringToFront(QWidget &window)
+{
+    auto &order = frontToBack();
+    order.removeIf([&](const QPointer<QWidget> &w) { return w.isNull() || w == &window; });
+    order.prepend(&window);
+}
+
+// Frame margins of a window the window manager has framed, for windows it
+// has not framed yet.
+QMargins knownFrame(const QWidget &window)
+{
+    const auto margins = [](const QWidget &w) {
+        const QRect frame = w.frameGeometry(), inner = w.geometry();
+        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                        frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    };
+    if (window.testAttribute(Qt::WA_WState_Created) && window.isVisible())
+        return margins(window);
+    for (const QPointer<QWidget> &w : frontToBack())
+        if (w && w->isVisible() && !(w->windowFlags() & Qt::FramelessWindowHint))
+            return margins(*w);
+    return {};
+}
+
+const char *const placedProperty = "kemlotPlaced";
+
+// Keeps the front-to-back order when the user activates a window himself.
+class ActivationTracker : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow())
+                bringToFront(*w);
+        return false;
+    }
+};
+
+void trackActivation()
+{
+    static const bool installed = [] {
+        qApp->installEventFilter(new ActivationTracker(qApp));
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
+QSize outerSize(const QWidget &window)
+{
+    if (window.windowFlags() & Qt::FramelessWindowHint)
+        return window.size();
+    const QMargins frame = knownFrame(window);
+    return window.size().grownBy(frame);
+}
+
+void centreAtCreation(QWidget &window)
+{
+    window.move(centredAtCreation(desktopSize(), outerSize(window)));
+    window.setProperty(placedProperty, true);
+}
+
+void showWindow(QWidget &window)
+{
+    trackActivation();
+    if (!window.property(placedProperty).toBool()) {
+        window.move(centredFirstShown(desktopSize(), outerSize(window)));
+        window.setProperty(placedProperty, true);
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
+    bringToFront(window);
+}
+
+void hideWindow(QWidget &window)
+{
+    if (!window.isVisible())
+        return;
+    const bool hadKeyboard = window.isActiveWindow() || frontToBack().value(0) == &window;
+    window.hide();
+    frontToBack().removeIf([&](const QPointer<QWidget> &w) { return w.isNull() || w == &window; });
+    if (!hadKeyboard)
+        return;
+    for (const QPointer<QWidget> &w : frontToBack()) {
+        if (w && w->isVisible()) {
+            QWidget &next = *w;
+            next.raise();
+            next.activateWindow();
+            bringToFront(next);
+            return;
+        }
+    }
+}
+
+FixedWindow::FixedWindow()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                           | Qt::MSWindowsFixedSizeDialogHint)
+{
+}
+
+void FixedWindow::fixSize()
+{
+    setFixedSize(size());
+}
+
+void FixedWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    hideWindow(*this);
+}
+
+} // namespace kemlot::ui

@@ -1,0 +1,63 @@
+#pragma once
+
+// A thin layer over Qt for what the game's windows expect of their desktop:
+// key codes, centring, showing and hiding top-level windows with the
+// keyboard going to the right one, close boxes that only hide, and ending
+// the process at once.
+
+#include <QPoint>
+#include <QSize>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class QKeyEvent;
+
+namespace kemlot::ui {
+
+// Space 32, Return and keypad Enter 13, Escape 27; every other key 0.
+std::uint16_t keyCode(const QKeyEvent &event);
+
+// Ends the process at once, with nothing saved. Tests replace it.
+extern std::function<void()> endProcess;
+
+// Fonts, style and application font the windows are laid out for.
+void setUpApplication();
+
+// The game and splash windows centre themselves at creation: halves of
+// the desktop's right and bottom edges less halves of the outer size,
+// truncated toward zero.
+QPoint centredAtCreation(QSize desktop, QSize outer);
+// Every other window is centred the first time it is shown, never placed
+// above or left of the desktop's corner.
+QPoint centredFirstShown(QSize desktop, QSize outer);
+
+// The whole desktop (all screens), and a window's outer size with its frame.
+QSize desktopSize();
+QSize outerSize(const QWidget &window);
+
+// Places the game or splash window by the creation rule; showing it later
+// keeps that place.
+void centreAtCreation(QWidget &window);
+
+// Shows a window (centred the first time), brings it to the front and gives
+// it the keyboard; a visible window is only brought to the front.
+void showWindow(QWidget &window);
+// Hides a window; when it had the keyboard, the frontmost of the program's
+// other visible windows takes it.
+void hideWindow(QWidget &window);
+
+// A fixed-size top-level window with only a close box, which only hides it.
+class FixedWindow : public QWidget
+{
+public:
+    FixedWindow();
+
+protected:
+    // Call after the form is set up: fixes the size the form gave.
+    void fixSize();
+    void closeEvent(QCloseEvent *event) override;
+};
+
+} // namespace kemlot::ui

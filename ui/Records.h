@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Platform.h"
+#include "core/Records.h"
+#include "ui_Records.h"
+
+namespace kemlot::ui {
+
+// The records window: one of the six high-score tables.
+class TfrmRecords : public FixedWindow, public Ui::TfrmRecords
+{
+public:
+    TfrmRecords();
+
+    // The table the two groups select, 1..6.
+    int selectedTable() const;
+    void fill(const RecordTable &table);
+
+private:
+    void Button1Click() { hideWindow(*this); }
+};
+
+extern TfrmRecords *frmRecords;
+
+} // namespace kemlot::ui

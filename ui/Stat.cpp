@@ -1,0 +1,41 @@
+#include "Stat.h"
+
+#include "ListCells.h"
+#include "Main.h"
+#include "core/CodePage.h"
+#include "core/Game.h"
+
+namespace kemlot::ui {
+
+TfrmStat *frmStat = nullptr;
+
+TfrmStat::TfrmStat()
+{
+    setupUi(this);
+    fixSize();
+    setListColumns(*ListView1);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmStat::btnOKClick);
+    // Each handler runs when its button becomes checked, not when a checked one is clicked again.
+    connect(RadioButton1, &QRadioButton::toggled, this, [](bool checked) {
+        if (checked)
+            frmKemlot->RefStat(StatKind::Old);
+    });
+    connect(RadioButton2, &QRadioButton::toggled, this, [](bool checked) {
+        if (checked)
+            frmKemlot->RefStat(StatKind::Now);
+    });
+}
+
+void TfrmStat::fill(const StatView &view)
+{
+    setColumnTitle(*ListView1, 1, fromCp1251(view.title1));
+    setColumnTitle(*ListView1, 2, fromCp1251(view.title2));
+    for (int k = 0; k < PressesPerMatch; ++k) {
+        setCell(*ListView1, k, 1, QString::number(view.values1[k]));
+        setCell(*ListView1, k, 2, QString::number(view.values2[k]));
+    }
+    setCell(*ListView1, PressesPerMatch, 1, QString::number(view.sum1));
+    setCell(*ListView1, PressesPerMatch, 2, QString::number(view.sum2));
+}
+
+} // namespace kemlot::ui
