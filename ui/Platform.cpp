@@ -103,7 +103,6 @@ QMargins knownFrame(const QWidget &window)
     return {};
 }
 
-const char *const placedProperty = "kemlotPlaced";
 
 // Keeps the front-to-back order when the user activates a window himself.
 class ActivationTracker : public QObject
@@ -139,22 +138,52 @@ QSize outerSize(const QWidget &window)
     return window.size().grownBy(frame);
 }
 
+namespace {
+
+enum class Rule { AtCreation = 1, FirstShown = 2 };
+const char *const ruleProperty = "kemlotCentring";
+const char *const framedProperty = "kemlotFramed";
+
+QPoint centred(const QWidget &window, Rule rule)
+{
+    const QSize outer = outerSize(window);
+    return rule == Rule::AtCreation ? centredAtCreation(desktopSize(), outer)
+                                    : centredFirstShown(desktopSize(), outer);
+}
+
+// The offscreen platform keeps no stacking order and warns on every raise.
+void bringUp(QWidget &window)
+{
+    static const bool stacking = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (stacking)
+        window.raise();
+    window.activateWindow();
+}
+
+} // namespace
+
 void centreAtCreation(QWidget &window)
 {
-    window.move(centredAtCreation(desktopSize(), outerSize(window)));
-    window.setProperty(placedProperty, true);
+    window.move(centred(window, Rule::AtCreation));
+    window.setProperty(ruleProperty, int(Rule::AtCreation));
 }
 
 void showWindow(QWidget &window)
 {
     trackActivation();
-    if (!window.property(placedProperty).toBool()) {
-        window.move(centredFirstShown(desktopSize(), outerSize(window)));
-        window.setProperty(placedProperty, true);
+    if (!window.property(ruleProperty).isValid()) {
+        window.move(centred(window, Rule::FirstShown));
+        window.setProperty(ruleProperty, int(Rule::FirstShown));
     }
     window.show();
-    window.raise();
-    window.activateWindow();
+    // The frame is known once the window is shown; centre again by it, once.
+    if (!window.property(framedProperty).toBool()) {
+        window.setProperty(framedProperty, true);
+        const QPoint place = centred(window, Rule(window.property(ruleProperty).toInt()));
+        if (place != window.pos())
+            window.move(place);
+    }
+    bringUp(window);
     bringToFront(window);
 }
 
@@ -170,8 +199,7 @@ void hideWindow(QWidget &window)
     for (const QPointer<QWidget> &w : frontToBack()) {
         if (w && w->isVisible()) {
             QWidget &next = *w;
-            next.raise();
-            next.activateWindow();
+            bringUp(next);
             bringToFront(next);
             return;
         }

@@ -19,6 +19,7 @@ public:
 
     int SplashTick = 0;
     QTimer Timer1;
+    void Timer1Timer();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -27,7 +28,6 @@ protected:
 
 private:
     void FormCreate();
-    void Timer1Timer();
     void Image1Click() { SplashTick = 100; }
     void showGameWindow();
 };
