@@ -1,0 +1,355 @@
+// The statistics and records windows: what their lists show, and when they
+// are filled again.
+
+#include "Fixture.h"
+
+#include "core/CodePage.h"
+#include "core/Records.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+
+using namespace fixture;
+
+namespace {
+
+QStringList column(const QTableWidget &list, int c)
+{
+    QStringList cells;
+    for (int r = 0; r < list.rowCount(); ++r)
+        cells.append(list.item(r, c) ? list.item(r, c)->text() : QString());
+    return cells;
+}
+
+QStringList titles(const QTableWidget &list)
+{
+    QStringList t;
+    for (int c = 0; c < list.columnCount(); ++c)
+        t.append(list.horizontalHeaderItem(c)->text());
+    return t;
+}
+
+QStringList repeated(const QString &text, int n)
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out.append(text);
+    return out;
+}
+
+// Ticks the real game until the running number shows v, then presses.
+bool pressAt(std::uint16_t key, int v)
+{
+    kemlot::Game &game = frmKemlot->game();
+    for (int i = 0; i < 100000 && game.state().Counter != v; ++i)
+        game.Tick();
+    if (game.state().Counter != v)
+        return false;
+    game.KeyDown(key);
+    game.KeyUp(key);
+    return true;
+}
+
+bool playMatch(const QList<int> &one, const QList<int> &two)
+{
+    for (int i = 0; i < 10; ++i)
+        if (!pressAt(kemlot::KeySpace, one.value(i)) || !pressAt(kemlot::KeyEnter, two.value(i)))
+            return false;
+    return !frmKemlot->game().state().Playing;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QTableWidget &statList() { return *frmStat->ListView1; }
+QTableWidget &recordsList() { return *frmRecords->ListView1; }
+
+} // namespace
+
+class TestLists : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setUpOnce(); }
+
+    void listsAreLaidOutAsTheirForms();
+    void statisticsBeforeAnyMatch();
+    void statisticsFollowTheMatchLive();
+    void statisticsSumsIgnoreThe333Rule();
+    void statisticsWithOldChecked();
+    void statisticsStayUntouchedWhileHidden();
+    void recordsWithoutAFile();
+    void recordsSelectionShowsItsTableAtOnce();
+    void recordsClickOnTheCheckedButtonDoesNothing();
+    void recordsWindowUpdatesAtTheEndOfAMatch();
+    void recordsFromADamagedFile();
+};
+
+void TestLists::listsAreLaidOutAsTheirForms()
+{
+    Program program;
+    QCOMPARE(frmStat->windowTitle(), "Statistic");
+    QCOMPARE(frmStat->size(), QSize(186, 270));
+    QCOMPARE(frmRecords->windowTitle(), "Records");
+    QCOMPARE(frmRecords->size(), QSize(186, 298));
+
+    struct Control
+    {
+        QWidget *widget;
+        QRect geometry;
+        QString text;
+    };
+    const Control controls[] = {
+        {frmStat->ListView1, {8, 8, 169, 177}, {}},
+        {frmStat->btnOK, {56, 240, 75, 25}, "OK"},
+        {frmStat->GroupBox1, {8, 192, 169, 41}, "Game"},
+        {frmStat->RadioButton1, {16, 16, 57, 17}, "Old"},
+        {frmStat->RadioButton2, {96, 16, 57, 17}, "Now"},
+        {frmRecords->ListView1, {8, 8, 169, 163}, {}},
+        {frmRecords->Button1, {56, 272, 75, 25}, "OK"},
+        {frmRecords->GroupBox1, {9, 176, 168, 41}, "Speed"},
+        {frmRecords->RadioButton1, {8, 16, 49, 17}, "Hard"},
+        {frmRecords->RadioButton2, {56, 16, 57, 17}, "medium"},
+        {frmRecords->RadioButton3, {120, 16, 41, 17}, "easy"},
+        {frmRecords->GroupBox2, {40, 224, 105, 41}, ""},
+        {frmRecords->RadioButton4, {8, 16, 41, 17}, "Best"},
+        {frmRecords->RadioButton5, {56, 16, 41, 17}, "Lose"},
+    };
+    for (const Control &c : controls) {
+        QCOMPARE(c.widget->geometry(), c.geometry);
+        if (auto *button = qobject_cast<QAbstractButton *>(c.widget))
+            QCOMPARE(button->text(), c.text);
+        if (auto *group = qobject_cast<QGroupBox *>(c.widget))
+            QCOMPARE(group->title(), c.text);
+    }
+    QVERIFY(frmStat->RadioButton2->isChecked());
+    QVERIFY(frmRecords->RadioButton1->isChecked());
+    QVERIFY(frmRecords->RadioButton4->isChecked());
+
+    QCOMPARE(titles(statList()), (QStringList{"N", "Player1", "Player2"}));
+    QCOMPARE(column(statList(), 0), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "S"}));
+    QCOMPARE(column(statList(), 1), repeated({}, 11));
+    QCOMPARE(titles(recordsList()), (QStringList{"N", "Name", "Points"}));
+    QCOMPARE(column(recordsList(), 0), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    for (QTableWidget *list : {&statList(), &recordsList()}) {
+        QCOMPARE(list->columnWidth(0), 20);
+        QCOMPARE(list->columnWidth(1), 70);
+        QCOMPARE(list->columnWidth(2), 70);
+        QVERIFY(list->showGrid());
+        QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    // Every row fits: no vertical scroll bar once shown.
+    QVERIFY(showAndActivate(*frmStat));
+    QVERIFY(showAndActivate(*frmRecords));
+    QVERIFY(!statList().verticalScrollBar()->isVisible());
+    QVERIFY(!recordsList().verticalScrollBar()->isVisible());
+
+    // Read-only: a double click opens no editor.
+    frmKemlot->Records1->trigger();
+    const QRect cell = recordsList().visualRect(recordsList().model()->index(0, 1));
+    QTest::mouseDClick(recordsList().viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(recordsList().findChildren<QLineEdit *>().size(), 0);
+}
+
+void TestLists::statisticsBeforeAnyMatch()
+{
+    Program program;
+    frmKemlot->LastGame1->trigger();
+    QVERIFY(frmStat->isVisible());
+    QCOMPARE(titles(statList()), (QStringList{"N", "Player1", "Player2"}));
+    QCOMPARE(column(statList(), 1), repeated("0", 11));
+    QCOMPARE(column(statList(), 2), repeated("0", 11));
+
+    QTest::mouseClick(frmStat->RadioButton1, Qt::LeftButton);
+    QVERIFY(frmStat->RadioButton1->isChecked());
+    QCOMPARE(titles(statList()), (QStringList{"N", "", ""}));
+    QCOMPARE(column(statList(), 1), repeated("0", 11));
+}
+
+void TestLists::statisticsFollowTheMatchLive()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    frmKemlot->LastGame1->trigger();
+    frmKemlot->game().StartMatch("Anna", "Boris");
+    QVERIFY(pressAt(kemlot::KeySpace, 20));
+    QVERIFY(pressAt(kemlot::KeySpace, 30));
+    QVERIFY(pressAt(kemlot::KeySpace, 40));
+    QVERIFY(pressAt(kemlot::KeyEnter, 7));
+
+    // The refresh that the start made ran before the names changed; the
+    // presses since then refreshed under the new names.
+    QCOMPARE(titles(statList()), (QStringList{"N", "Anna", "Boris"}));
+    QCOMPARE(column(statList(), 1),
+             (QStringList{"20", "30", "40", "0", "0", "0", "0", "0", "0", "0", "90"}));
+    QCOMPARE(column(statList(), 2), (QStringList{"7", "0", "0", "0", "0", "0", "0", "0", "0", "0", "7"}));
+}
+
+void TestLists::statisticsSumsIgnoreThe333Rule()
+{
+    Program program;
+    frmKemlot->LastGame1->trigger();
+    frmKemlot->game().StartMatch("Anna", "Boris");
+    QVERIFY(playMatch({85, 85, 85, 78, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    QCOMPARE(program.state().Score1, 6);
+    QCOMPARE(statList().item(10, 1)->text(), "339");
+    QCOMPARE(statList().item(10, 2)->text(), "10");
+}
+
+void TestLists::statisticsWithOldChecked()
+{
+    Program program;
+    frmKemlot->game().StartMatch("Anna", "Boris");
+    QVERIFY(playMatch({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2}));
+    frmKemlot->game().StartMatch("Carl", "Dora");
+    QVERIFY(pressAt(kemlot::KeySpace, 5));
+
+    frmKemlot->LastGame1->trigger();
+    QTest::mouseClick(frmStat->RadioButton1, Qt::LeftButton);
+    QCOMPARE(titles(statList()), (QStringList{"N", "Anna", "Boris"}));
+    QCOMPARE(statList().item(10, 1)->text(), "10");
+
+    // From the menu: the current match under the current names, "Old" stays checked.
+    frmKemlot->LastGame1->trigger();
+    QVERIFY(frmStat->RadioButton1->isChecked());
+    QCOMPARE(titles(statList()), (QStringList{"N", "Carl", "Dora"}));
+    QCOMPARE(statList().item(0, 1)->text(), "5");
+
+    // Presses do not refresh it, nor does a click on the checked "Old".
+    QVERIFY(pressAt(kemlot::KeySpace, 6));
+    QTest::mouseClick(frmStat->RadioButton1, Qt::LeftButton);
+    QCOMPARE(statList().item(1, 1)->text(), "0");
+    QCOMPARE(titles(statList()), (QStringList{"N", "Carl", "Dora"}));
+
+    // "Now" then "Old" shows the match before again.
+    QTest::mouseClick(frmStat->RadioButton2, Qt::LeftButton);
+    QCOMPARE(statList().item(1, 1)->text(), "6");
+    QTest::mouseClick(frmStat->RadioButton1, Qt::LeftButton);
+    QCOMPARE(titles(statList()), (QStringList{"N", "Anna", "Boris"}));
+    QCOMPARE(statList().item(0, 2)->text(), "2");
+
+    // A start refused for equal names still refreshes "Old".
+    frmKemlot->game().StopMatch();
+    statList().item(0, 2)->setText("mark");
+    frmName->edtName1->setText("Same");
+    frmName->edtName2->setText("Same");
+    QTest::mouseClick(frmName->btnStart, Qt::LeftButton);
+    QCOMPARE(statList().item(0, 2)->text(), "2");
+}
+
+void TestLists::statisticsStayUntouchedWhileHidden()
+{
+    Program program;
+    frmKemlot->LastGame1->trigger();
+    QTest::mouseClick(frmStat->btnOK, Qt::LeftButton);
+    QVERIFY(!frmStat->isVisible());
+    frmKemlot->game().StartMatch("Anna", "Boris");
+    QVERIFY(pressAt(kemlot::KeySpace, 9));
+    // Kept from before it was hidden; stale until the next refresh.
+    QCOMPARE(titles(statList()), (QStringList{"N", "Player1", "Player2"}));
+    QCOMPARE(statList().item(0, 1)->text(), "0");
+    frmKemlot->LastGame1->trigger();
+    QCOMPARE(statList().item(0, 1)->text(), "9");
+}
+
+void TestLists::recordsWithoutAFile()
+{
+    Program program;
+    frmKemlot->Records1->trigger();
+    QVERIFY(frmRecords->isVisible());
+    QCOMPARE(column(recordsList(), 1), repeated("Unknown", 10));
+    QCOMPARE(column(recordsList(), 2), repeated("0", 10));
+    QTest::mouseClick(frmRecords->RadioButton5, Qt::LeftButton);
+    QCOMPARE(column(recordsList(), 1), repeated("Unknown", 10));
+    QCOMPARE(column(recordsList(), 2), repeated("999", 10));
+}
+
+void TestLists::recordsSelectionShowsItsTableAtOnce()
+{
+    Program program;
+    kemlot::RecordTables tables = kemlot::defaultRecordTables();
+    for (int t = 0; t < 6; ++t)
+        for (int s = 0; s < 10; ++s)
+            tables[t][s] = {kemlot::toCp1251(QStringLiteral("Таб%1").arg(t + 1)), (t + 1) * 100 + s};
+    QVERIFY(writeFile(program.recordsPath(), kemlot::encodeRecordTables(tables)));
+    frmKemlot->Records1->trigger();
+    QCOMPARE(recordsList().item(0, 1)->text(), QStringLiteral("Таб1"));
+
+    QTest::mouseClick(frmRecords->RadioButton2, Qt::LeftButton); // medium
+    QCOMPARE(recordsList().item(0, 1)->text(), QStringLiteral("Таб2"));
+    QTest::mouseClick(frmRecords->RadioButton5, Qt::LeftButton); // Lose
+    QCOMPARE(recordsList().item(0, 1)->text(), QStringLiteral("Таб5"));
+    QCOMPARE(column(recordsList(), 2),
+             (QStringList{"500", "501", "502", "503", "504", "505", "506", "507", "508", "509"}));
+    QTest::mouseClick(frmRecords->RadioButton3, Qt::LeftButton); // easy
+    QCOMPARE(recordsList().item(9, 2)->text(), "609");
+    QTest::mouseClick(frmRecords->RadioButton4, Qt::LeftButton); // Best
+    QCOMPARE(recordsList().item(9, 2)->text(), "309");
+}
+
+void TestLists::recordsClickOnTheCheckedButtonDoesNothing()
+{
+    Program program;
+    frmKemlot->Records1->trigger();
+    QCOMPARE(recordsList().item(0, 1)->text(), "Unknown");
+    // The file changes behind the window's back.
+    kemlot::RecordTables tables = kemlot::defaultRecordTables();
+    tables[0][0] = {"Sneaky", 5};
+    tables[3][0] = {"Sneaky", 5};
+    QVERIFY(writeFile(program.recordsPath(), kemlot::encodeRecordTables(tables)));
+    QTest::mouseClick(frmRecords->RadioButton1, Qt::LeftButton);
+    QTest::mouseClick(frmRecords->RadioButton4, Qt::LeftButton);
+    QVERIFY(frmRecords->RadioButton1->isChecked());
+    QCOMPARE(recordsList().item(0, 1)->text(), "Unknown");
+    // A real change of selection reads the file once more.
+    QTest::mouseClick(frmRecords->RadioButton5, Qt::LeftButton);
+    QCOMPARE(recordsList().item(0, 1)->text(), "Sneaky");
+}
+
+void TestLists::recordsWindowUpdatesAtTheEndOfAMatch()
+{
+    Program program;
+    frmKemlot->Records1->trigger();
+    QTest::mouseClick(frmRecords->RadioButton5, Qt::LeftButton);
+    frmKemlot->game().StartMatch(kemlot::toCp1251(QStringLiteral("Аня")), "Boris");
+    QVERIFY(playMatch({3, 3, 3, 3, 3, 3, 3, 3, 3, 3}, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4}));
+    QCOMPARE(column(recordsList(), 1).mid(0, 3), (QStringList{QStringLiteral("Аня"), "Boris", "Unknown"}));
+    QCOMPARE(column(recordsList(), 2).mid(0, 3), (QStringList{"30", "40", "999"}));
+
+    // Hidden, it is not redrawn, but the file still is read and written.
+    frmRecords->close();
+    frmKemlot->game().StartMatch("Carl", "Dora");
+    QVERIFY(playMatch({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    QCOMPARE(recordsList().item(0, 1)->text(), QStringLiteral("Аня"));
+    frmKemlot->Records1->trigger();
+    QCOMPARE(column(recordsList(), 1).mid(0, 2), (QStringList{"Carl", "Dora"}));
+}
+
+void TestLists::recordsFromADamagedFile()
+{
+    Program program;
+    kemlot::RecordTables tables = kemlot::defaultRecordTables();
+    tables[0][0] = {"Whole", 42};
+    QByteArray bytes = kemlot::encodeRecordTables(tables).left(4 * (2 + 5 + 2 + 7 + 1)); // cut in entry 3
+    QVERIFY(writeFile(program.recordsPath(), bytes));
+    frmKemlot->Records1->trigger();
+    QCOMPARE(column(recordsList(), 1), (QStringList{"Whole"} + repeated("Unknown", 9)));
+    QCOMPARE(recordsList().item(0, 2)->text(), "42");
+
+    QVERIFY(writeFile(program.recordsPath(), QByteArray(5000, '\xff')));
+    QTest::mouseClick(frmRecords->RadioButton2, Qt::LeftButton);
+    QCOMPARE(column(recordsList(), 1), repeated("Unknown", 10));
+}
+
+QTEST_MAIN(TestLists)
+#include "test_lists.moc"
