@@ -151,16 +151,21 @@ QPoint centred(const QWidget &window, Rule rule)
                                     : centredFirstShown(desktopSize(), outer);
 }
 
-// The offscreen platform keeps no stacking order and warns on every raise.
 void bringUp(QWidget &window)
 {
-    static const bool stacking = QGuiApplication::platformName() != QLatin1String("offscreen");
-    if (stacking)
-        window.raise();
+    raiseWindow(window);
     window.activateWindow();
 }
 
 } // namespace
+
+void raiseWindow(QWidget &window)
+{
+    // The offscreen platform keeps no stacking order and warns on every raise.
+    static const bool stacking = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (stacking)
+        window.raise();
+}
 
 void centreAtCreation(QWidget &window)
 {

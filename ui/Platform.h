@@ -44,6 +44,8 @@ void centreAtCreation(QWidget &window);
 // Shows a window (centred the first time), brings it to the front and gives
 // it the keyboard; a visible window is only brought to the front.
 void showWindow(QWidget &window);
+// Brings a window to the front without giving it the keyboard.
+void raiseWindow(QWidget &window);
 // Hides a window; when it had the keyboard, the frontmost of the program's
 // other visible windows takes it.
 void hideWindow(QWidget &window);

@@ -86,7 +86,7 @@ void TfrmSplScr::showGameWindow()
 {
     showWindow(*frmKemlot);
     if (isVisible())
-        raise();
+        raiseWindow(*this);
 }
 
 void TfrmSplScr::keyPressEvent(QKeyEvent *event)

@@ -1,0 +1,242 @@
+// Start-up: the windows the program creates, the splash sequence, the help
+// and about windows, and the title picture's decoder.
+
+#include "Fixture.h"
+
+#include "Jpeg.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+using namespace fixture;
+
+namespace {
+
+QByteArray titleJpeg()
+{
+    QFile file(QStringLiteral(":/assets/title.jpg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setUpOnce(); }
+
+    void everyWindowIsCreatedHidden();
+    void splashPlaysItsSequence();
+    void clickOnThePictureEndsTheSplashAtTheNextTick();
+    void escapeOnTheSplashEndsTheProgram();
+    void splashTimerRunsOnItsOwn();
+    void helpWindowShowsTheRules();
+    void aboutWindowTextBoxesDragInsteadOfSelecting();
+    void jpegDecoder_data();
+    void jpegDecoder();
+};
+
+void TestStartup::everyWindowIsCreatedHidden()
+{
+    Program program;
+    const QWidget *all[] = {frmSplScr, frmKemlot, frmOptions, frmWin, frmStat,
+                            frmName,   frmRecords, frmAbout,  frmHelp};
+    for (const QWidget *w : all) {
+        QVERIFY(w);
+        QVERIFY(!w->isVisible());
+        QVERIFY(w->isWindow());
+    }
+    program.windows.reset();
+    QVERIFY(!frmSplScr && !frmKemlot && !frmHelp);
+}
+
+void TestStartup::splashPlaysItsSequence()
+{
+    Program program;
+    QCOMPARE(frmSplScr->size(), QSize(128, 147));
+    QVERIFY(frmSplScr->windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(frmSplScr->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(frmSplScr->Image1->geometry(), QRect(0, 0, 128, 128));
+    QCOMPARE(frmSplScr->Image1->pixmap().size(), QSize(128, 128));
+    QCOMPARE(frmSplScr->StatusBar1->geometry(), QRect(0, 128, 128, 19));
+    QCOMPARE(frmSplScr->Panel1->width(), 25);
+    QCOMPARE(frmSplScr->Panel1->text(), "load");
+    QCOMPARE(frmSplScr->Panel2->text(), ".\\");
+    QCOMPARE(frmSplScr->Panel2->geometry().right(), 127);
+
+    QVERIFY(showAndActivate(*frmSplScr));
+    const QMap<int, QString> expected{
+        {1, ".\\autoexec.bat"},   {2, ".\\kernel32.dll"},    {10, ".\\keyboard.drv"},
+        {15, ".\\internat.exe"},  {20, ".\\avp32cfg.dll"},   {25, ".\\porno.gif"},
+        {35, ".\\rx34.dll"},      {55, ".\\paint.exe"},      {58, ".\\photoshop70.exe"},
+        {61, ".\\command.com"},   {64, ".\\byte\\bit.bat"},  {67, ".\\directX90.lnk"},
+        {70, ".\\OpenGL.bat"},    {75, QStringLiteral(".\\ХренВам.дам")},
+        {80, ".\\VUSK_tolmar.dll"}, {90, "That Is All!"},
+    };
+    QString shown = ".\\";
+    for (int tick = 1; tick <= 120; ++tick) {
+        frmSplScr->Timer1Timer();
+        shown = expected.value(tick, shown);
+        QCOMPARE(frmSplScr->Panel2->text(), shown);
+        QCOMPARE(frmSplScr->Panel1->text(), "load");
+        QCOMPARE(frmKemlot->isVisible(), tick >= 50);
+        QCOMPARE(frmSplScr->isVisible(), tick < 100);
+        if (tick == 50)
+            QVERIFY(QTest::qWaitForWindowActive(frmKemlot)); // the game window takes the keyboard
+    }
+    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+}
+
+void TestStartup::clickOnThePictureEndsTheSplashAtTheNextTick()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmSplScr));
+    for (int tick = 1; tick <= 10; ++tick)
+        frmSplScr->Timer1Timer();
+    QTest::mouseClick(frmSplScr->Image1, Qt::LeftButton, {}, QPoint(60, 60));
+    QVERIFY(frmSplScr->isVisible());
+    QVERIFY(!frmKemlot->isVisible());
+    frmSplScr->Timer1Timer();
+    QVERIFY(frmKemlot->isVisible());
+    QVERIFY(!frmSplScr->isVisible());
+    QCOMPARE(frmSplScr->SplashTick, 101);
+    QCOMPARE(frmSplScr->Panel2->text(), ".\\keyboard.drv"); // no tick between 11 and 100 ran
+    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+
+    // A click on the status bar is not a click on the picture.
+    Program again;
+    QVERIFY(showAndActivate(*frmSplScr));
+    QTest::mouseClick(frmSplScr, Qt::LeftButton, {}, QPoint(60, 138));
+    QCOMPARE(frmSplScr->SplashTick, 0);
+}
+
+void TestStartup::escapeOnTheSplashEndsTheProgram()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmSplScr));
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_A})
+        type(key);
+    QCOMPARE(processEnds, 0);
+    type(Qt::Key_Escape);
+    QCOMPARE(processEnds, 1);
+}
+
+void TestStartup::splashTimerRunsOnItsOwn()
+{
+    Program program(true);
+    QVERIFY(frmSplScr->Timer1.isActive());
+    QCOMPARE(frmSplScr->Timer1.interval(), 100);
+    QTRY_COMPARE_WITH_TIMEOUT(frmSplScr->Panel2->text(), ".\\autoexec.bat", 1000);
+}
+
+void TestStartup::helpWindowShowsTheRules()
+{
+    Program program;
+    frmKemlot->Help1->trigger();
+    QVERIFY(frmHelp->isVisible());
+    QCOMPARE(frmHelp->windowTitle(), "Help (Vusk Tolmar)");
+    QCOMPARE(frmHelp->size(), QSize(265, 217));
+    QCOMPARE(frmHelp->RichEdit1->geometry(), QRect(8, 8, 249, 169));
+    QCOMPARE(frmHelp->Button1->geometry(), QRect(96, 184, 75, 25));
+    QVERIFY(frmHelp->RichEdit1->isReadOnly());
+    QCOMPARE(frmHelp->RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(frmHelp->RichEdit1->focusPolicy(), Qt::NoFocus);
+    const QStringList lines{
+        "Vusk Tolmar v1.0  ",
+        "---------------------------",
+        "The purpose of game:",
+        "To collect a maximum quantity of points.",
+        "Rules of game:",
+        "1) At start of game (Ctrl+A) it is necessary to ",
+        "enter names for both players.",
+        "2) Each player has 10 pressing: ",
+        "For the first player - a key a Space; ",
+        "For the second player - key Enter.",
+        "3) By pressing by the player of the key, his ",
+        "account ",
+        "points which run in the centre of a game ",
+        "window are transferred.",
+        "4) If the player collects 333 points his sum ",
+        "is nulled.",
+    };
+    QCOMPARE(frmHelp->RichEdit1->toPlainText().split('\n'), lines);
+    QTest::mouseClick(frmHelp->Button1, Qt::LeftButton);
+    QVERIFY(!frmHelp->isVisible());
+}
+
+void TestStartup::aboutWindowTextBoxesDragInsteadOfSelecting()
+{
+    Program program;
+    frmKemlot->About1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(frmAbout));
+    QCOMPARE(frmAbout->windowTitle(), "About");
+    QCOMPARE(frmAbout->size(), QSize(289, 142));
+    QCOMPARE(frmAbout->Image1->geometry(), QRect(8, 8, 128, 128));
+    QCOMPARE(frmAbout->Image1->pixmap().size(), QSize(128, 128));
+    QCOMPARE(frmAbout->Memo1->toPlainText(), "Vusk Tolmar\nversion 1.0");
+    QCOMPARE(frmAbout->Memo1->geometry(), QRect(152, 8, 121, 32));
+    QCOMPARE(frmAbout->Bevel1->geometry(), QRect(152, 40, 121, 2));
+    QCOMPARE(frmAbout->Memo2->toPlainText().section('\n', 0, 0), "Made by:");
+    QCOMPARE(frmAbout->Memo2->geometry(), QRect(152, 48, 121, 27));
+    QCOMPARE(frmAbout->Bevel2->geometry(), QRect(152, 80, 121, 2));
+    QCOMPARE(frmAbout->Memo3->geometry(), QRect(152, 88, 121, 17));
+    QCOMPARE(frmAbout->Button1->geometry(), QRect(184, 112, 65, 25));
+    QCOMPARE(frmAbout->Memo1->focusPolicy(), Qt::NoFocus);
+    QVERIFY(frmAbout->Memo2->focusPolicy() & Qt::TabFocus);
+    QVERIFY(frmAbout->Memo3->focusPolicy() & Qt::TabFocus);
+
+    for (QPlainTextEdit *memo : {frmAbout->Memo1, frmAbout->Memo2, frmAbout->Memo3}) {
+        QVERIFY(memo->isReadOnly());
+        QWidget *area = memo->viewport();
+        QTest::mousePress(area, Qt::LeftButton, {}, QPoint(2, 5));
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::DragMoveCursor);
+        QTest::mouseMove(area, QPoint(60, 8));
+        QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(60, 8));
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(!memo->textCursor().hasSelection());
+        QTest::mouseDClick(area, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(!memo->textCursor().hasSelection());
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+    QTest::mouseClick(frmAbout->Button1, Qt::LeftButton);
+    QVERIFY(!frmAbout->isVisible());
+}
+
+void TestStartup::jpegDecoder_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    const QByteArray good = titleJpeg();
+    QTest::newRow("title picture") << good << QSize(128, 128);
+    QTest::newRow("truncated") << good.left(good.size() / 2) << QSize(0, 0);
+    QTest::newRow("header only") << good.left(200) << QSize(0, 0);
+    QTest::newRow("garbage") << QByteArray(3000, '\x5a') << QSize(0, 0);
+    QTest::newRow("jpeg marker then garbage") << QByteArray("\xff\xd8\xff\xe0") + QByteArray(500, '\x01')
+                                              << QSize(0, 0);
+    QTest::newRow("empty") << QByteArray() << QSize(0, 0);
+    QByteArray flipped = good;
+    for (qsizetype i = good.size() / 3; i < good.size() - 10; i += 97)
+        flipped[i] = char(flipped[i] ^ 0x55);
+    QTest::newRow("damaged scan") << flipped << QSize(0, 0);
+}
+
+void TestStartup::jpegDecoder()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    const QImage image = kemlot::ui::decodeJpeg(bytes);
+    QCOMPARE(image.size(), size);
+    if (!size.isEmpty()) {
+        // Not a blank: the picture has the dark ground at its corner and colour in it.
+        QVERIFY(qGray(image.pixel(0, 0)) < 80);
+        QVERIFY(image.pixelColor(45, 46).green() > 120);
+    }
+}
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
