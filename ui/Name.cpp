@@ -31,6 +31,9 @@ TfrmName::TfrmName()
 {
     setupUi(this);
     fixSize();
+    // The labels take the width of their texts in the font at hand.
+    label1->adjustSize();
+    Label2->adjustSize();
     auto *validator = new CodePageValidator(this);
     edtName1->setValidator(validator);
     edtName2->setValidator(validator);

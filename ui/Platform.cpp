@@ -215,6 +215,14 @@ FixedWindow::FixedWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                            | Qt::MSWindowsFixedSizeDialogHint)
 {
+    // Group boxes with their title on the frame line, and radio buttons whose
+    // texts fit the widths the dialogs were drawn with.
+    setStyleSheet(QStringLiteral(
+        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 7px; top: 0px; padding: 0px 2px; }"
+        "QRadioButton { spacing: 3px; }"
+        "QRadioButton::indicator { width: 12px; height: 12px; }"));
 }
 
 void FixedWindow::fixSize()

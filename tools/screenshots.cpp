@@ -1,0 +1,90 @@
+// Draws every window of the game into PNG files, for the README:
+//   screenshots OUTPUT_FOLDER
+// Run it under a real X server (scripts/screenshots starts Xvfb).
+
+#include "About.h"
+#include "Help.h"
+#include "Main.h"
+#include "Name.h"
+#include "Options.h"
+#include "Platform.h"
+#include "Records.h"
+#include "SplScr.h"
+#include "Stat.h"
+#include "Win.h"
+#include "Windows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace kemlot::ui;
+
+namespace {
+
+bool save(QWidget &window, const QString &path)
+{
+    showWindow(window);
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    QTest::qWait(50);
+    return window.grab().save(path);
+}
+
+void press(std::uint16_t key, int ticks)
+{
+    for (int i = 0; i < ticks; ++i)
+        frmKemlot->game().Tick();
+    frmKemlot->game().KeyDown(key);
+    frmKemlot->game().KeyUp(key);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: screenshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    setUpApplication();
+    endProcess = [] {};
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QTemporaryDir records;
+    Windows windows(records.filePath("stat.stt"));
+    windows.splScr->Timer1.stop();
+
+    bool ok = true;
+    for (int tick = 0; tick < 20; ++tick)
+        frmSplScr->Timer1Timer();
+    ok &= save(*frmSplScr, out.filePath("splash.png"));
+    hideWindow(*frmSplScr);
+
+    // A match half played, then one finished, so the texts are filled.
+    frmKemlot->game().StartMatch("Anna", "Boris");
+    for (int i = 0; i < 10; ++i) {
+        press(kemlot::KeySpace, 7 + i * 3);
+        press(kemlot::KeyEnter, 5 + i * 2);
+    }
+    frmKemlot->game().StartMatch("Anna", "Boris");
+    for (int i = 0; i < 4; ++i) {
+        press(kemlot::KeySpace, 11 + i);
+        press(kemlot::KeyEnter, 23 - i);
+    }
+    ok &= save(*frmKemlot, out.filePath("game.png"));
+    ok &= save(*frmName, out.filePath("names.png"));
+    ok &= save(*frmOptions, out.filePath("options.png"));
+    ok &= save(*frmWin, out.filePath("result.png"));
+    frmKemlot->LastGame1->trigger();
+    ok &= save(*frmStat, out.filePath("statistic.png"));
+    frmKemlot->Records1->trigger();
+    frmRecords->RadioButton5->setChecked(true);
+    ok &= save(*frmRecords, out.filePath("records.png"));
+    ok &= save(*frmHelp, out.filePath("help.png"));
+    ok &= save(*frmAbout, out.filePath("about.png"));
+    return ok ? 0 : 1;
+}
