@@ -108,6 +108,10 @@ void insertResults(RecordTables &tables, int speedLevel, const TScoreRec &rec1, 
 
 RecordTables LoadRecordTables(const QString &path)
 {
+    // Only a regular file is read: a pipe or a device of that name would
+    // block the game or never end.
+    if (!QFileInfo(path).isFile())
+        return defaultRecordTables();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return defaultRecordTables();
@@ -117,17 +121,25 @@ RecordTables LoadRecordTables(const QString &path)
 
 namespace {
 
-// A records file that exists but carries no write permission is kept as it
-// is, as it would be if we wrote it in place. Root passes every access check,
-// so the permission bits are looked at as well.
-bool mayReplace(const QString &path)
+// Where a save goes, or empty when the records file must be left as it is.
+// A file that exists but carries no write permission is kept, as it would be
+// if we wrote it in place; root passes every access check, so the permission
+// bits are looked at as well (WriteUser is only what an access check says).
+// A link is followed to its target, also one that does not exist yet; a link
+// that leads to another dangling link or round in a loop is left alone.
+QString savePath(const QString &path)
 {
     const QFileInfo info(path);
+    if (info.isSymLink() && !info.exists()) {
+        const QFileInfo target(info.symLinkTarget());
+        return target.isSymLink() ? QString() : target.filePath();
+    }
     if (!info.exists())
-        return true;
-    // WriteUser is what an access check says, so it is left out.
+        return path;
     constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    return info.isFile() && info.isWritable() && (info.permissions() & anyWrite);
+    if (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite))
+        return {};
+    return path;
 }
 
 } // namespace
@@ -136,14 +148,17 @@ bool SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel, cons
 {
     RecordTables tables = LoadRecordTables(path);
     insertResults(tables, speedLevel, rec1, rec2);
-    if (!mayReplace(path))
+    const QString target = savePath(path);
+    if (target.isEmpty())
         return false;
 
     const QByteArray bytes = encodeRecordTables(tables);
-    QSaveFile file(path);
+    QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size())
+    // A short write shows only in flush(): commit() would still put the cut
+    // file in place of the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush())
         return false; // the unfinished new file is discarded, the old one stays
     return file.commit();
 }

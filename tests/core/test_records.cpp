@@ -7,6 +7,10 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 using namespace kemlot;
 
 namespace {
@@ -81,6 +85,11 @@ private Q_SLOTS:
     void characterUnitsIgnoreTheirUpperBits();
     void saveThatCannotWriteLeavesTheOldFile_data();
     void saveThatCannotWriteLeavesTheOldFile();
+    void writeErrorInTheMiddleLeavesTheOldFile();
+    void oddRecordsFilesAreReadAsDefaults_data();
+    void oddRecordsFilesAreReadAsDefaults();
+    void linkIsFollowedToItsTarget();
+    void thousandMatchesKeepTheFileWholeAndOrdered();
 
 private:
     QTemporaryDir dir;
@@ -290,6 +299,130 @@ void TestRecords::saveThatCannotWriteLeavesTheOldFile()
         QVERIFY(QFileInfo(target).isDir());
     // Nothing of the failed save is left behind.
     QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(".tmp").size(), 0);
+}
+
+void TestRecords::writeErrorInTheMiddleLeavesTheOldFile()
+{
+    QVERIFY(SaveStat({"Kept", 77}, {"Also", 66}, 1, path));
+    const QByteArray before = readAll(path);
+    QVERIFY(before.size() > 1200);
+
+    // The system refuses to let any file of this process grow past 1000
+    // bytes, so the new file's write fails part way, as on a full disk.
+    rlimit old{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = SaveStat({"Lost", 999}, {"Gone", 1}, 1, path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QVERIFY(!saved);
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"stat.stt"});
+    // And the game goes on: the next save works.
+    QVERIFY(SaveStat({"Next", 5}, {"One", 6}, 1, path));
+    QCOMPARE(LoadRecordTables(path)[3][0], (TScoreRec{"Next", 5}));
+}
+
+void TestRecords::oddRecordsFilesAreReadAsDefaults_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("link loop") << "loop";
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("link to a device") << "device";
+    QTest::newRow("empty file") << "empty";
+}
+
+void TestRecords::oddRecordsFilesAreReadAsDefaults()
+{
+    QFETCH(QString, kind);
+    if (kind == "directory")
+        QVERIFY(QDir(dir.path()).mkdir("stat.stt"));
+    else if (kind == "loop")
+        QVERIFY(QFile::link(path, path));
+    else if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "device")
+        QVERIFY(QFile::link("/dev/zero", path));
+    else
+        QVERIFY(writeAll(path, {}));
+
+    // Reading neither blocks nor fails: the defaults stand.
+    QCOMPARE(LoadRecordTables(path), defaultRecordTables());
+
+    // Saving replaces only an ordinary file; anything else stays what it was.
+    const bool saved = SaveStat({"A", 1}, {"B", 2}, 1, path);
+    const QFileInfo after(path);
+    if (kind == "empty") {
+        QVERIFY(saved);
+        QCOMPARE(LoadRecordTables(path)[3][0], (TScoreRec{"A", 1}));
+    } else {
+        QVERIFY(!saved);
+        if (kind == "directory")
+            QVERIFY(after.isDir());
+        if (kind == "loop")
+            QCOMPARE(after.symLinkTarget(), path);
+        if (kind == "fifo")
+            QVERIFY(!after.isFile() && after.exists());
+        if (kind == "device")
+            QCOMPARE(after.symLinkTarget(), QString("/dev/zero"));
+    }
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+}
+
+void TestRecords::linkIsFollowedToItsTarget()
+{
+    // The records kept elsewhere through a link: the link stays, the target
+    // holds the new tables; a link to a file not made yet makes it.
+    for (bool targetExists : {true, false}) {
+        const QString target = dir.filePath(targetExists ? "kept.stt" : "new.stt");
+        if (targetExists)
+            QVERIFY(SaveStat({"First", 10}, {"Second", 20}, 2, target));
+        QVERIFY(QFile::link(target, path));
+        QVERIFY(SaveStat({"Third", 30}, {"Fourth", 40}, 2, path));
+        QCOMPARE(QFileInfo(path).symLinkTarget(), target);
+        const RecordTables tables = LoadRecordTables(target);
+        QCOMPARE(tables[1][0], (TScoreRec{"Fourth", 40}));
+        QCOMPARE(tables[1][1], (TScoreRec{"Third", 30}));
+        QCOMPARE(tables[1][2].Points, targetExists ? 20 : 0);
+        QVERIFY(QFile::remove(path));
+    }
+}
+
+void TestRecords::thousandMatchesKeepTheFileWholeAndOrdered()
+{
+    const auto residentKiB = [] {
+        QFile statm("/proc/self/statm");
+        if (!statm.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        return statm.readAll().split(' ').value(1).toLongLong() * 4;
+    };
+    QRandomGenerator random(333);
+    qint64 residentAfterWarmUp = 0;
+    for (int match = 0; match < 1000; ++match) {
+        const TScoreRec one{"p" + QByteArray::number(match), std::int32_t(random.bounded(991))};
+        const TScoreRec two{QByteArray(24, char('a' + match % 26)), std::int32_t(random.bounded(991))};
+        QVERIFY(SaveStat(one, two, 1 + match % 3, path));
+        if (match == 100)
+            residentAfterWarmUp = residentKiB();
+    }
+    const QByteArray bytes = readAll(path);
+    const RecordTables tables = decodeRecordTables(bytes);
+    QCOMPARE(encodeRecordTables(tables), bytes); // exactly 60 whole entries
+    for (int t = 1; t <= TableCount; ++t) {
+        for (int s = 1; s < StoredSlots; ++s) {
+            const auto &a = tables[t - 1][s - 1];
+            const auto &b = tables[t - 1][s];
+            QVERIFY(isLoseTable(t) ? a.Points <= b.Points : a.Points >= b.Points);
+        }
+        QVERIFY(tables[t - 1][0].Name != DefaultName); // 333 matches per speed filled every table
+    }
+    QVERIFY(residentKiB() - residentAfterWarmUp < 1024);
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
