@@ -8,6 +8,16 @@
 #include <QtEndian>
 
 #include <csignal>
+
+// AddressSanitizer holds freed memory back on purpose, so memory use says
+// nothing about leaks there (LeakSanitizer checks those instead).
+#if defined(__SANITIZE_ADDRESS__)
+#define KEMLOT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KEMLOT_ASAN 1
+#endif
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -422,7 +432,11 @@ void TestRecords::thousandMatchesKeepTheFileWholeAndOrdered()
         }
         QVERIFY(tables[t - 1][0].Name != DefaultName); // 333 matches per speed filled every table
     }
+#ifndef KEMLOT_ASAN
     QVERIFY(residentKiB() - residentAfterWarmUp < 1024);
+#else
+    Q_UNUSED(residentAfterWarmUp);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
