@@ -6,14 +6,16 @@
 #include "core/Records.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     // The title the desktop shows for the program; window captions stay as they are.
     QApplication::setApplicationName(QStringLiteral("VUSK_Tolmar v1.0"));
-    QApplication::setDesktopFileName(QStringLiteral("kemlot"));
+    QApplication::setDesktopFileName(QStringLiteral("org.kemlot.Kemlot"));
     kemlot::ui::setUpApplication();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
 
     const kemlot::ui::Windows windows(kemlot::RecordsFileName);
     kemlot::ui::frmSplScr->show();
