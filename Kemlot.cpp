@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QIcon>
 
+#ifdef KEMLOT_BENCH_STARTUP
+#include "FirstPaint.h"
+#endif
+
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -18,6 +22,10 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
 
     const kemlot::ui::Windows windows(kemlot::RecordsFileName);
+#ifdef KEMLOT_BENCH_STARTUP
+    // The start-up benchmark's build: ends once the splash has been drawn.
+    bench::quitAfterFirstPaint(*kemlot::ui::frmSplScr);
+#endif
     kemlot::ui::frmSplScr->show();
     return QApplication::exec();
 }

@@ -15,6 +15,11 @@ TfrmAbout::TfrmAbout()
     setupUi(this);
     fixSize();
     Image1->setPixmap(QPixmap::fromImage(titlePicture()));
+    // The text boxes read as plain text on the window's face.
+    const QColor face = palette().color(QPalette::Button);
+    setLook(*Memo1, {"MS Sans Serif", 13, false, false, QColor(0xff, 0x00, 0x00), face});
+    setLook(*Memo2, {"MS Sans Serif", 11, false, false, {}, face});
+    setLook(*Memo3, {"MS Sans Serif", 11, false, false, {}, face});
     for (QPlainTextEdit *memo : {Memo1, Memo2, Memo3})
         memo->viewport()->installEventFilter(this);
     connect(Button1, &QPushButton::clicked, this, &TfrmAbout::Button1Click);

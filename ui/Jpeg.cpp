@@ -80,8 +80,12 @@ QImage decodeJpeg(QByteArrayView bytes)
 
 QImage titlePicture()
 {
-    QFile file(QStringLiteral(":/assets/title.jpg"));
-    return file.open(QIODevice::ReadOnly) ? decodeJpeg(file.readAll()) : QImage();
+    // Decoded once for the splash and the about window alike.
+    static const QImage picture = [] {
+        QFile file(QStringLiteral(":/assets/title.jpg"));
+        return file.open(QIODevice::ReadOnly) ? decodeJpeg(file.readAll()) : QImage();
+    }();
+    return picture;
 }
 
 } // namespace kemlot::ui

@@ -27,6 +27,7 @@ void setListColumns(QTableWidget &list)
     list.setColumnWidth(1, 70);
     list.setColumnWidth(2, 70);
     list.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list.horizontalHeader()->setFixedHeight(17); // with rows of 14, every row fits without a scroll bar
     list.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 

@@ -29,8 +29,17 @@ TfrmKemlot::TfrmKemlot(const QString &recordsPath)
 void TfrmKemlot::FormCreate()
 {
     setupUi(this);
-    adjustSize();
-    setFixedSize(size());
+    // Player 1's side is green, player 2's red.
+    const QColor green(0x00, 0x80, 0x00), red(0xff, 0x00, 0x00), white(Qt::white), black(Qt::black);
+    setLook(*Label1, {"MS Sans Serif", 13, true, false, green});
+    setLook(*Label2, {"MS Sans Serif", 13, true, false, red});
+    setLook(*Edit1, {"Times New Roman", 19, true, false, black, white});
+    setLook(*Edit2, {"Times New Roman", 19, true, false, black, white});
+    setLook(*Edit3, {"MS Sans Serif", 32, false, false, black, white});
+    setLook(*Label3, {"Times New Roman", 19, true, false, green});
+    setLook(*Label4, {"Times New Roman", 19, true, false, red});
+    // The client area and the menu bar above it; nothing else needs laying out yet.
+    setFixedSize(ClientArea->width(), ClientArea->height() + MainMenu1->sizeHint().height());
     setFocusPolicy(Qt::StrongFocus);
 
     Timer1.setTimerType(Qt::PreciseTimer);

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QList>
+#include <QPalette>
 #include <QPointer>
 #include <QScreen>
 #include <QStyleFactory>
@@ -46,10 +47,34 @@ void setUpApplication()
     // Metric-compatible stand-ins for the fonts the layouts were drawn with.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The classic style: group box titles on the frame line and radio
+    // buttons whose texts fit the widths the dialogs were drawn with.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     QApplication::setFont(font);
+}
+
+void setLook(QWidget &widget, const Look &look)
+{
+    QFont font(QString::fromLatin1(look.family));
+    font.setPixelSize(look.pixelSize);
+    font.setBold(look.bold);
+    font.setItalic(look.italic);
+    widget.setFont(font);
+    if (!look.text.isValid() && !look.background.isValid())
+        return;
+    QPalette palette = widget.palette();
+    // The same in every state: the game's edit boxes are disabled and stay readable.
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        if (look.text.isValid()) {
+            palette.setColor(group, QPalette::WindowText, look.text);
+            palette.setColor(group, QPalette::Text, look.text);
+        }
+        if (look.background.isValid())
+            palette.setColor(group, QPalette::Base, look.background);
+    }
+    widget.setPalette(palette);
 }
 
 QPoint centredAtCreation(QSize desktop, QSize outer)
@@ -215,14 +240,6 @@ FixedWindow::FixedWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                            | Qt::MSWindowsFixedSizeDialogHint)
 {
-    // Group boxes with their title on the frame line, and radio buttons whose
-    // texts fit the widths the dialogs were drawn with.
-    setStyleSheet(QStringLiteral(
-        "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
-        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-        " left: 7px; top: 0px; padding: 0px 2px; }"
-        "QRadioButton { spacing: 3px; }"
-        "QRadioButton::indicator { width: 12px; height: 12px; }"));
 }
 
 void FixedWindow::fixSize()

@@ -5,6 +5,7 @@
 // keyboard going to the right one, close boxes that only hide, and ending
 // the process at once.
 
+#include <QColor>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
@@ -24,6 +25,18 @@ extern std::function<void()> endProcess;
 
 // Fonts, style and application font the windows are laid out for.
 void setUpApplication();
+
+// A control's font, in pixels as the layouts were drawn, and its colours.
+struct Look
+{
+    const char *family;
+    int pixelSize;
+    bool bold = false;
+    bool italic = false;
+    QColor text = {};       // none: the style's
+    QColor background = {}; // of an edit or text box; none: the style's
+};
+void setLook(QWidget &widget, const Look &look);
 
 // The game and splash windows centre themselves at creation: halves of
 // the desktop's right and bottom edges less halves of the outer size,

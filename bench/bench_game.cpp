@@ -1,0 +1,259 @@
+// Benchmarks of the running game, in one process on the real windows:
+//   bench_game clock     ticks per second and tick gaps of the game timer, each speed
+//   bench_game cpu       CPU per second of a match, against a bare label loop
+//   bench_game keys      key press to the player's texts updated
+//   bench_game records   loading and saving a full records file
+// Each prints lines "figure<TAB>value<TAB>target<TAB>yes|no" for bench/run.
+
+#include "Main.h"
+#include "Options.h"
+#include "Platform.h"
+#include "SplScr.h"
+#include "Windows.h"
+#include "core/Records.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+using namespace kemlot::ui;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+void report(const char *figure, double value, const char *target, bool met, const char *unit = "")
+{
+    std::printf("%s\t%.4g%s\t%s\t%s\n", figure, value, unit, target, met ? "yes" : "no");
+    std::fflush(stdout);
+}
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * double(v.size() - 1) + 0.5))];
+}
+
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct Program
+{
+    Program()
+    {
+        windows = std::make_unique<Windows>(dir.filePath("stat.stt"));
+        frmSplScr->Timer1.stop();
+        showWindow(*frmKemlot);
+        (void)QTest::qWaitForWindowExposed(frmKemlot);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<Windows> windows;
+};
+
+// Runs the event loop for a while.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int clockBench(const char *label)
+{
+    Program program;
+    frmKemlot->game().StartMatch("Anna", "Boris");
+    std::vector<Clock::time_point> ticks;
+    ticks.reserve(4000);
+    QObject::connect(&frmKemlot->Timer1, &QTimer::timeout, [&] { ticks.push_back(Clock::now()); });
+
+    struct Level
+    {
+        QRadioButton *button;
+        const char *name;
+        double intervalMs;
+    };
+    const Level levels[] = {{frmOptions->RadioButton1, "Hard", 10},
+                            {frmOptions->RadioButton2, "medium", 20},
+                            {frmOptions->RadioButton3, "easy", 30}};
+    for (const Level &level : levels) {
+        // The level is chosen as a player would: checked and accepted in the
+        // options dialog (the match is stopped meanwhile, as the menu demands).
+        frmKemlot->game().StopMatch();
+        level.button->setChecked(true);
+        frmOptions->btnAccept->click();
+        frmKemlot->game().StartMatch("Anna", "Boris");
+        runFor(300); // settle
+        ticks.clear();
+        const auto start = Clock::now();
+        runFor(5000);
+        Q_UNUSED(start);
+        std::vector<double> gaps;
+        for (std::size_t i = 1; i < ticks.size(); ++i)
+            gaps.push_back(std::chrono::duration<double, std::milli>(ticks[i] - ticks[i - 1]).count());
+        // Ticks per second over the span from the first tick to the last.
+        const double span = ticks.size() > 1
+                                ? std::chrono::duration<double, std::milli>(ticks.back() - ticks.front()).count()
+                                : 1;
+        const double ratio = double(ticks.size() - 1) * level.intervalMs / span;
+        const bool idle = std::string_view(label) == "idle";
+        char figure[96], target[64];
+        std::snprintf(figure, sizeof figure, "clock %s, %s: ticks/s / nominal", label, level.name);
+        report(figure, ratio, idle ? ">= 0.995" : ">= 0.99", ratio >= (idle ? 0.995 : 0.99));
+        std::snprintf(figure, sizeof figure, "clock %s, %s: tick gap p50", label, level.name);
+        report(figure, percentile(gaps, 0.5), "", true, " ms");
+        std::snprintf(figure, sizeof figure, "clock %s, %s: tick gap p99", label, level.name);
+        std::snprintf(target, sizeof target, "<= %.0f ms", level.intervalMs + 1);
+        const double p99 = percentile(gaps, 0.99);
+        report(figure, p99, idle ? target : "", !idle || p99 <= level.intervalMs + 1, " ms");
+        std::snprintf(figure, sizeof figure, "clock %s, %s: tick gap max", label, level.name);
+        report(figure, gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end()), "", true, " ms");
+    }
+    return 0;
+}
+
+// CPU seconds per second of the event loop running for ms milliseconds.
+double cpuPerSecond(int ms)
+{
+    runFor(300); // settle
+    const double before = cpuSeconds();
+    runFor(ms);
+    return (cpuSeconds() - before) / (ms / 1000.0);
+}
+
+int cpuBench()
+{
+    // The baseline: a label of the same font that a 10 ms precise timer sets
+    // to the next two-digit number.
+    QLabel label;
+    setLook(label, {"MS Sans Serif", 32, false, false, Qt::black, Qt::white});
+    label.resize(49, 45);
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(10);
+    int n = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        n = (n + 1) % 100;
+        label.setText(QString::asprintf("%02d", n));
+    });
+
+    Program program;
+    // Rounds of each in turn, so drift of the machine falls on both alike.
+    std::vector<double> bare, game;
+    for (int round = 0; round < 4; ++round) {
+        label.show();
+        (void)QTest::qWaitForWindowExposed(&label);
+        timer.start();
+        bare.push_back(cpuPerSecond(3000));
+        timer.stop();
+        label.hide();
+
+        frmKemlot->game().StartMatch("Anna", "Boris");
+        game.push_back(cpuPerSecond(3000));
+        frmKemlot->game().StopMatch();
+    }
+    const double b = percentile(bare, 0.5), g = percentile(game, 0.5);
+    report("cpu: bare label loop, CPU s per s", b, "", true);
+    report("cpu: match at 10 ms, CPU s per s", g, "", true);
+    report("cpu: match / bare label loop", g / b, "<= 1.2", g / b <= 1.2);
+    return 0;
+}
+
+int keysBench()
+{
+    Program program;
+    frmKemlot->Timer1.setInterval(1);
+    Clock::time_point sent, updated;
+    // The score is the last of the player's three texts to be set.
+    QObject::connect(frmKemlot->Edit1, &QLineEdit::textChanged, [&] { updated = Clock::now(); });
+    QObject::connect(frmKemlot->Edit2, &QLineEdit::textChanged, [&] { updated = Clock::now(); });
+    std::vector<double> micros;
+    for (int match = 0; match < 100; ++match) {
+        frmKemlot->game().StartMatch("Anna", "Boris");
+        for (int press = 0; press < 20; ++press) {
+            runFor(2);
+            const Qt::Key key = press % 2 ? Qt::Key_Return : Qt::Key_Space;
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, press % 2 ? "\r" : " ");
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, press % 2 ? "\r" : " ");
+            updated = {};
+            sent = Clock::now();
+            QApplication::sendEvent(frmKemlot, &down);
+            if (updated != Clock::time_point{})
+                micros.push_back(std::chrono::duration<double, std::micro>(updated - sent).count());
+            QApplication::sendEvent(frmKemlot, &up);
+        }
+    }
+    const double p50 = percentile(micros, 0.5) / 1000, p99 = percentile(micros, 0.99) / 1000;
+    report("key press to texts: median", p50, "", true, " ms");
+    report("key press to texts: p99", p99, "< 1 ms", p99 < 1.0, " ms");
+    std::printf("# %zu presses measured\n", micros.size());
+    return 0;
+}
+
+int recordsBench()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stat.stt");
+    kemlot::RecordTables tables = kemlot::defaultRecordTables();
+    for (auto &table : tables)
+        for (int s = 0; s < kemlot::StoredSlots; ++s)
+            table[s] = {QByteArray(kemlot::MaxNameLength, 'n'), 500};
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kemlot::encodeRecordTables(tables)) <= 0)
+        return 1;
+    file.close();
+
+    std::vector<double> load, save;
+    for (int i = 0; i < 1000; ++i) {
+        auto t0 = Clock::now();
+        const kemlot::RecordTables loaded = kemlot::LoadRecordTables(path);
+        auto t1 = Clock::now();
+        // Results that change nothing, so the file stays full for every round.
+        kemlot::SaveStat({"x", 0}, {"y", 0}, 1 + i % 3, path);
+        auto t2 = Clock::now();
+        load.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        save.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        if (loaded[0][0].Points != 500)
+            return 1;
+    }
+    report("records: LoadRecordTables, full file, median", percentile(load, 0.5), "< 1 ms",
+           percentile(load, 0.5) < 1, " ms");
+    report("records: SaveStat, full file, median", percentile(save, 0.5), "< 1 ms", percentile(save, 0.5) < 1,
+           " ms");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    setUpApplication();
+    endProcess = [] {};
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == "clock")
+        return clockBench(argc > 2 ? argv[2] : "idle");
+    if (mode == "cpu")
+        return cpuBench();
+    if (mode == "keys")
+        return keysBench();
+    if (mode == "records")
+        return recordsBench();
+    std::fprintf(stderr, "usage: bench_game clock [idle|busy] | cpu | keys | records\n");
+    return 2;
+}
