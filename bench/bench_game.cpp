@@ -107,9 +107,9 @@ int clockBench(const char *label)
         for (std::size_t i = 1; i < ticks.size(); ++i)
             gaps.push_back(std::chrono::duration<double, std::milli>(ticks[i] - ticks[i - 1]).count());
         // Ticks per second over the span from the first tick to the last.
-        const double span = ticks.size() > 1
-                                ? std::chrono::duration<double, std::milli>(ticks.back() - ticks.front()).count()
-                                : 1;
+        const double span =
+            ticks.size() > 1 ? std::chrono::duration<double, std::milli>(ticks.back() - ticks.front()).count()
+                             : 1;
         const double ratio = double(ticks.size() - 1) * level.intervalMs / span;
         const bool idle = std::string_view(label) == "idle";
         char figure[96], target[64];

@@ -85,9 +85,11 @@ int main(int argc, char *argv[])
     const double rssRatio = double(median(rss[0])) / double(median(rss[1]));
     std::printf("%s: start to first paint, median\t%.1f ms\t\tyes\n", name, median(ms[0]));
     std::printf("%s: bare window, median\t%.1f ms\t\tyes\n", name, median(ms[1]));
-    std::printf("%s: start / bare window\t%.3g\t<= 1.3\t%s\n", name, timeRatio, timeRatio <= 1.3 ? "yes" : "no");
+    std::printf("%s: start / bare window\t%.3g\t<= 1.3\t%s\n", name, timeRatio,
+                timeRatio <= 1.3 ? "yes" : "no");
     std::printf("%s: peak RSS\t%ld KiB\t\tyes\n", name, median(rss[0]));
     std::printf("%s: bare window peak RSS\t%ld KiB\t\tyes\n", name, median(rss[1]));
-    std::printf("%s: peak RSS / bare window\t%.3g\t<= 1.2\t%s\n", name, rssRatio, rssRatio <= 1.2 ? "yes" : "no");
+    std::printf("%s: peak RSS / bare window\t%.3g\t<= 1.2\t%s\n", name, rssRatio,
+                rssRatio <= 1.2 ? "yes" : "no");
     return 0;
 }

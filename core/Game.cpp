@@ -10,7 +10,10 @@ namespace kemlot {
 namespace {
 constexpr std::uint32_t LimitRange = 99; // limits lie in 0..98
 
-QByteArray number(std::int32_t n) { return QByteArray::number(n); }
+QByteArray number(std::int32_t n)
+{
+    return QByteArray::number(n);
+}
 } // namespace
 
 // One player's share of the state, and where it is shown.
@@ -26,15 +29,18 @@ struct Game::Player
     Display scoreText;
 };
 
-Game::Game(WindowPort &windows, QString recordsPath) : port(windows), records(std::move(recordsPath)) {}
+Game::Game(WindowPort &windows, QString recordsPath)
+    : port(windows)
+    , records(std::move(recordsPath))
+{}
 
 Game::Player Game::player(int which)
 {
     if (which == 1)
-        return {s.KeyHeld1, s.Score1, s.PressesLeft1, s.NowPresses1, s.PlayerName1,
-                Display::Heading1, Display::Caught1, Display::Score1};
-    return {s.KeyHeld2, s.Score2, s.PressesLeft2, s.NowPresses2, s.PlayerName2,
-            Display::Heading2, Display::Caught2, Display::Score2};
+        return {s.KeyHeld1,    s.Score1,          s.PressesLeft1,   s.NowPresses1,
+                s.PlayerName1, Display::Heading1, Display::Caught1, Display::Score1};
+    return {s.KeyHeld2,    s.Score2,          s.PressesLeft2,   s.NowPresses2,
+            s.PlayerName2, Display::Heading2, Display::Caught2, Display::Score2};
 }
 
 QByteArray Game::counterText(std::int32_t counter)
@@ -132,8 +138,8 @@ void Game::FinishMatch()
 {
     port.setTimerEnabled(false);
     port.setResultText(resultText(s));
-    SaveStat({s.PlayerName1.left(MaxNameLength), s.Score1},
-             {s.PlayerName2.left(MaxNameLength), s.Score2}, port.speedLevel(), records);
+    SaveStat({s.PlayerName1.left(MaxNameLength), s.Score1}, {s.PlayerName2.left(MaxNameLength), s.Score2},
+             port.speedLevel(), records);
     port.refRecords();
     s.LastName1 = s.PlayerName1;
     s.LastName2 = s.PlayerName2;

@@ -16,8 +16,8 @@ inline constexpr int PressesPerMatch = 10;
 inline constexpr int ResetScore = 333; // a score landing exactly here falls back to 0
 
 // Key codes the rules know; every other key has some other code.
-inline constexpr std::uint16_t KeySpace = 32;  // player 1
-inline constexpr std::uint16_t KeyEnter = 13;  // player 2
+inline constexpr std::uint16_t KeySpace = 32; // player 1
+inline constexpr std::uint16_t KeyEnter = 13; // player 2
 inline constexpr std::uint16_t KeyEscape = 27;
 
 using PressValues = std::array<std::int32_t, PressesPerMatch>; // press k at [k - 1]

@@ -23,7 +23,9 @@ namespace {
 class UnitReader
 {
 public:
-    explicit UnitReader(QByteArrayView data) : bytes(data) {}
+    explicit UnitReader(QByteArrayView data)
+        : bytes(data)
+    {}
 
     bool atEnd() const { return pos >= bytes.size(); }
     qsizetype unitsLeft() const { return (bytes.size() - pos) / 4; }

@@ -11,16 +11,16 @@ namespace kemlot {
 // One result in a high-score table.
 struct TScoreRec
 {
-    QByteArray Name;        // Windows-1251 bytes, at most MaxNameLength
+    QByteArray Name; // Windows-1251 bytes, at most MaxNameLength
     std::int32_t Points = 0;
 
     friend bool operator==(const TScoreRec &, const TScoreRec &) = default;
 };
 
 inline constexpr int MaxNameLength = 24;
-inline constexpr int TableCount = 6;     // Best Hard/medium/easy, then Lose Hard/medium/easy
-inline constexpr int StoredSlots = 10;   // slots kept in the file and shown
-inline constexpr int TableSlots = 12;    // two more take a match's new results
+inline constexpr int TableCount = 6;   // Best Hard/medium/easy, then Lose Hard/medium/easy
+inline constexpr int StoredSlots = 10; // slots kept in the file and shown
+inline constexpr int TableSlots = 12;  // two more take a match's new results
 inline constexpr int StoredEntries = TableCount * StoredSlots;
 
 // Tables and slots are numbered from 1 in the game's terms; the arrays are
@@ -36,10 +36,16 @@ constexpr int recordTableNumber(int speedLevel, bool lose)
     return speedLevel + (lose ? 3 : 0);
 }
 
-constexpr bool isLoseTable(int table) { return table > 3; }
+constexpr bool isLoseTable(int table)
+{
+    return table > 3;
+}
 
 // Best tables default to 0 points, Lose tables to 999.
-constexpr std::int32_t defaultPoints(int table) { return (table - 1) / 3 * 999; }
+constexpr std::int32_t defaultPoints(int table)
+{
+    return (table - 1) / 3 * 999;
+}
 
 RecordTables defaultRecordTables();
 

@@ -9,7 +9,7 @@ enum class Display {
     Counter,  // the running number in the centre
     Heading1, // "name (presses left)"
     Heading2,
-    Caught1,  // the value caught by the last press
+    Caught1, // the value caught by the last press
     Caught2,
     Score1,
     Score2,

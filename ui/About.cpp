@@ -41,7 +41,8 @@ bool TfrmAbout::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseMove:
         return QGuiApplication::overrideCursor() != nullptr;
     case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && QGuiApplication::overrideCursor()) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+            QGuiApplication::overrideCursor()) {
             QGuiApplication::restoreOverrideCursor();
             return true;
         }

@@ -18,9 +18,9 @@ namespace kemlot::ui {
 TfrmKemlot *frmKemlot = nullptr;
 
 TfrmKemlot::TfrmKemlot(const QString &recordsPath)
-    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                               | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                               | Qt::MSWindowsFixedSizeDialogHint)
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                               Qt::MSWindowsFixedSizeDialogHint)
     , match(*this, recordsPath)
 {
     FormCreate();

@@ -19,10 +19,7 @@ class CodePageValidator : public QValidator
 public:
     using QValidator::QValidator;
 
-    State validate(QString &input, int &) const override
-    {
-        return fitsCp1251(input) ? Acceptable : Invalid;
-    }
+    State validate(QString &input, int &) const override { return fitsCp1251(input) ? Acceptable : Invalid; }
 };
 
 } // namespace

@@ -117,8 +117,8 @@ QMargins knownFrame(const QWidget &window)
 {
     const auto margins = [](const QWidget &w) {
         const QRect frame = w.frameGeometry(), inner = w.geometry();
-        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
-                        frame.right() - inner.right(), frame.bottom() - inner.bottom());
+        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                        frame.bottom() - inner.bottom());
     };
     if (window.testAttribute(Qt::WA_WState_Created) && window.isVisible())
         return margins(window);
@@ -127,7 +127,6 @@ QMargins knownFrame(const QWidget &window)
             return margins(*w);
     return {};
 }
-
 
 // Keeps the front-to-back order when the user activates a window himself.
 class ActivationTracker : public QObject
@@ -237,10 +236,9 @@ void hideWindow(QWidget &window)
 }
 
 FixedWindow::FixedWindow()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                           | Qt::MSWindowsFixedSizeDialogHint)
-{
-}
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{}
 
 void FixedWindow::fixSize()
 {

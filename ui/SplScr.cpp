@@ -29,11 +29,11 @@ struct Status
 
 // Only texts: nothing is looked for or opened.
 constexpr std::array statusTexts{
-    Status{1, u".\\autoexec.bat"},    Status{2, u".\\kernel32.dll"},   Status{10, u".\\keyboard.drv"},
-    Status{15, u".\\internat.exe"},   Status{20, u".\\avp32cfg.dll"},  Status{25, u".\\porno.gif"},
-    Status{35, u".\\rx34.dll"},       Status{55, u".\\paint.exe"},     Status{58, u".\\photoshop70.exe"},
-    Status{61, u".\\command.com"},    Status{64, u".\\byte\\bit.bat"}, Status{67, u".\\directX90.lnk"},
-    Status{70, u".\\OpenGL.bat"},     Status{75, u".\\ХренВам.дам"},  Status{80, u".\\VUSK_tolmar.dll"},
+    Status{1, u".\\autoexec.bat"},  Status{2, u".\\kernel32.dll"},   Status{10, u".\\keyboard.drv"},
+    Status{15, u".\\internat.exe"}, Status{20, u".\\avp32cfg.dll"},  Status{25, u".\\porno.gif"},
+    Status{35, u".\\rx34.dll"},     Status{55, u".\\paint.exe"},     Status{58, u".\\photoshop70.exe"},
+    Status{61, u".\\command.com"},  Status{64, u".\\byte\\bit.bat"}, Status{67, u".\\directX90.lnk"},
+    Status{70, u".\\OpenGL.bat"},   Status{75, u".\\ХренВам.дам"},   Status{80, u".\\VUSK_tolmar.dll"},
     Status{90, u"That Is All!"},
 };
 

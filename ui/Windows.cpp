@@ -14,8 +14,7 @@ namespace kemlot::ui {
 
 namespace {
 
-template <class Window, class... Args>
-std::unique_ptr<Window> create(Window *&global, Args &&...args)
+template <class Window, class... Args> std::unique_ptr<Window> create(Window *&global, Args &&...args)
 {
     auto window = std::make_unique<Window>(std::forward<Args>(args)...);
     global = window.get();
@@ -34,8 +33,7 @@ Windows::Windows(const QString &recordsPath)
     , records(create(frmRecords))
     , about(create(frmAbout))
     , help(create(frmHelp))
-{
-}
+{}
 
 Windows::~Windows()
 {

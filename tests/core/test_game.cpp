@@ -1,6 +1,6 @@
+#include "RecordingPort.h"
 #include "core/CodePage.h"
 #include "core/Game.h"
-#include "RecordingPort.h"
 #include "core/Records.h"
 
 #include <QTemporaryDir>
@@ -15,7 +15,8 @@ namespace {
 // A fresh game on its own records file, as a new process starts it.
 struct Fixture
 {
-    Fixture() : game(port, dir.filePath("stat.stt"))
+    Fixture()
+        : game(port, dir.filePath("stat.stt"))
     {
         port.game = &game;
         game.Initialise();
@@ -57,7 +58,10 @@ struct Fixture
     Game game;
 };
 
-QByteArray cp(const char16_t *text) { return toCp1251(text); }
+QByteArray cp(const char16_t *text)
+{
+    return toCp1251(text);
+}
 
 } // namespace
 
@@ -99,7 +103,8 @@ void TestGame::randomDrawsTheSameSequenceEveryRun()
     // The full 32-bit wrap of the seed and the 64-bit product.
     Random big;
     big.seed = 0xFFFFFFFFu;
-    QCOMPARE(big(0xFFFFFFFFu), std::uint32_t((std::uint64_t(0xFFFFFFFFu * 134775813u + 1u) * 0xFFFFFFFFull) >> 32));
+    QCOMPARE(big(0xFFFFFFFFu),
+             std::uint32_t((std::uint64_t(0xFFFFFFFFu * 134775813u + 1u) * 0xFFFFFFFFull) >> 32));
 }
 
 void TestGame::initialiseLeavesTheGameIdle()
@@ -293,10 +298,10 @@ void TestGame::startRefreshesStatisticsBeforeTheNamesChange()
     QCOMPARE(f.state().OldPresses1, (PressValues{5, 6}));
     QCOMPARE(f.state().NowPresses1, PressValues{});
 
-    const QStringList expected{
-        "refStat now", "hide options", "text 1 Carl (10)", "text 2 Dora (10)",
-        "text 3 00", "text 4 00", "text 5 0", "text 6 0",
-        "menu 2 off", "menu 0 off", "menu 1 on", "timer on", "hide names", "refStat old"};
+    const QStringList expected{"refStat now", "hide options", "text 1 Carl (10)", "text 2 Dora (10)",
+                               "text 3 00",   "text 4 00",    "text 5 0",         "text 6 0",
+                               "menu 2 off",  "menu 0 off",   "menu 1 on",        "timer on",
+                               "hide names",  "refStat old"};
     QCOMPARE(f.port.log, expected);
 
     // The "Now" refresh still sees the names of the match before.
@@ -383,10 +388,10 @@ void TestGame::finishNamesTheWinnerAndStoresBothResults()
     f.game.KeyDown(KeyEnter);
 
     QCOMPARE(f.port.resultText, result);
-    QCOMPARE(f.port.log, (QStringList{
-        "text 2 Boris (0)", "text 4 " + QString::number(caught2.last()),
-        "text 6 " + QString::number(f.state().Score2), "timer off", "result", "speed", "refRecords",
-        "show result", "menu 2 on", "menu 0 on", "menu 1 off", "refStat now"}));
+    QCOMPARE(f.port.log, (QStringList{"text 2 Boris (0)", "text 4 " + QString::number(caught2.last()),
+                                      "text 6 " + QString::number(f.state().Score2), "timer off", "result",
+                                      "speed", "refRecords", "show result", "menu 2 on", "menu 0 on",
+                                      "menu 1 off", "refStat now"}));
     QVERIFY(!f.state().Playing);
     QCOMPARE(f.state().Counter, counter);
     QCOMPARE(f.state().LastName1, QByteArray("Anna"));

@@ -80,7 +80,12 @@ class TestRecords : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { QVERIFY(dir.isValid()); path = dir.filePath("stat.stt"); QFile::remove(path); }
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        path = dir.filePath("stat.stt");
+        QFile::remove(path);
+    }
 
     void defaultsAreUnknownWithZeroOr999();
     void encodingRoundTripsAndHasTheDocumentedSize();
@@ -308,7 +313,9 @@ void TestRecords::saveThatCannotWriteLeavesTheOldFile()
     if (fault == "directory")
         QVERIFY(QFileInfo(target).isDir());
     // Nothing of the failed save is left behind.
-    QCOMPARE(QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(".tmp").size(), 0);
+    QCOMPARE(
+        QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(".tmp").size(),
+        0);
 }
 
 void TestRecords::writeErrorInTheMiddleLeavesTheOldFile()

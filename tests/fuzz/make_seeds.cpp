@@ -38,7 +38,8 @@ int main(int argc, char *argv[])
     RecordTables full = defaultRecordTables();
     for (int t = 0; t < TableCount; ++t)
         for (int s = 0; s < StoredSlots; ++s)
-            full[t][s] = {QByteArray("\xc0\xff p") + QByteArray::number(t * 10 + s), (t < 3 ? 990 - s : s) * 3};
+            full[t][s] = {QByteArray("\xc0\xff p") + QByteArray::number(t * 10 + s),
+                          (t < 3 ? 990 - s : s) * 3};
 
     // Names of the greatest length everywhere.
     RecordTables longNames = defaultRecordTables();
@@ -47,11 +48,10 @@ int main(int argc, char *argv[])
             longNames[t][s] = {QByteArray(MaxNameLength, char('A' + s)), -s};
 
     const QByteArray fullBytes = encodeRecordTables(full);
-    const bool ok = write(dir, "fresh.stt", encodeRecordTables(fresh))
-                    && write(dir, "full.stt", fullBytes)
-                    && write(dir, "long-names.stt", encodeRecordTables(longNames))
-                    && write(dir, "cut.stt", fullBytes.left(fullBytes.size() / 2 + 3))
-                    && write(dir, "more-than-60.stt", fullBytes + fullBytes.left(200))
-                    && write(dir, "empty.stt", {});
+    const bool ok = write(dir, "fresh.stt", encodeRecordTables(fresh)) && write(dir, "full.stt", fullBytes) &&
+                    write(dir, "long-names.stt", encodeRecordTables(longNames)) &&
+                    write(dir, "cut.stt", fullBytes.left(fullBytes.size() / 2 + 3)) &&
+                    write(dir, "more-than-60.stt", fullBytes + fullBytes.left(200)) &&
+                    write(dir, "empty.stt", {});
     return ok ? 0 : 1;
 }

@@ -67,8 +67,14 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-QTableWidget &statList() { return *frmStat->ListView1; }
-QTableWidget &recordsList() { return *frmRecords->ListView1; }
+QTableWidget &statList()
+{
+    return *frmStat->ListView1;
+}
+QTableWidget &recordsList()
+{
+    return *frmRecords->ListView1;
+}
 
 } // namespace
 
@@ -190,8 +196,7 @@ void TestLists::statisticsFollowTheMatchLive()
     // The refresh that the start made ran before the names changed; the
     // presses since then refreshed under the new names.
     QCOMPARE(titles(statList()), (QStringList{"N", "Anna", "Boris"}));
-    QCOMPARE(column(statList(), 1),
-             (QStringList{"20", "30", "40", "0", "0", "0", "0", "0", "0", "0", "90"}));
+    QCOMPARE(column(statList(), 1), (QStringList{"20", "30", "40", "0", "0", "0", "0", "0", "0", "0", "90"}));
     QCOMPARE(column(statList(), 2), (QStringList{"7", "0", "0", "0", "0", "0", "0", "0", "0", "0", "7"}));
 }
 

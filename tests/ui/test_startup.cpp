@@ -42,8 +42,8 @@ private Q_SLOTS:
 void TestStartup::everyWindowIsCreatedHidden()
 {
     Program program;
-    const QWidget *all[] = {frmSplScr, frmKemlot, frmOptions, frmWin, frmStat,
-                            frmName,   frmRecords, frmAbout,  frmHelp};
+    const QWidget *all[] = {frmSplScr, frmKemlot,  frmOptions, frmWin, frmStat,
+                            frmName,   frmRecords, frmAbout,   frmHelp};
     for (const QWidget *w : all) {
         QVERIFY(w);
         QVERIFY(!w->isVisible());
@@ -69,11 +69,13 @@ void TestStartup::splashPlaysItsSequence()
 
     QVERIFY(showAndActivate(*frmSplScr));
     const QMap<int, QString> expected{
-        {1, ".\\autoexec.bat"},   {2, ".\\kernel32.dll"},    {10, ".\\keyboard.drv"},
-        {15, ".\\internat.exe"},  {20, ".\\avp32cfg.dll"},   {25, ".\\porno.gif"},
-        {35, ".\\rx34.dll"},      {55, ".\\paint.exe"},      {58, ".\\photoshop70.exe"},
-        {61, ".\\command.com"},   {64, ".\\byte\\bit.bat"},  {67, ".\\directX90.lnk"},
-        {70, ".\\OpenGL.bat"},    {75, QStringLiteral(".\\ХренВам.дам")},
+        {1, ".\\autoexec.bat"},     {2, ".\\kernel32.dll"},
+        {10, ".\\keyboard.drv"},    {15, ".\\internat.exe"},
+        {20, ".\\avp32cfg.dll"},    {25, ".\\porno.gif"},
+        {35, ".\\rx34.dll"},        {55, ".\\paint.exe"},
+        {58, ".\\photoshop70.exe"}, {61, ".\\command.com"},
+        {64, ".\\byte\\bit.bat"},   {67, ".\\directX90.lnk"},
+        {70, ".\\OpenGL.bat"},      {75, QStringLiteral(".\\ХренВам.дам")},
         {80, ".\\VUSK_tolmar.dll"}, {90, "That Is All!"},
     };
     QString shown = ".\\";
@@ -216,8 +218,8 @@ void TestStartup::jpegDecoder_data()
     QTest::newRow("truncated") << good.left(good.size() / 2) << QSize(0, 0);
     QTest::newRow("header only") << good.left(200) << QSize(0, 0);
     QTest::newRow("garbage") << QByteArray(3000, '\x5a') << QSize(0, 0);
-    QTest::newRow("jpeg marker then garbage") << QByteArray("\xff\xd8\xff\xe0") + QByteArray(500, '\x01')
-                                              << QSize(0, 0);
+    QTest::newRow("jpeg marker then garbage")
+        << QByteArray("\xff\xd8\xff\xe0") + QByteArray(500, '\x01') << QSize(0, 0);
     QTest::newRow("empty") << QByteArray() << QSize(0, 0);
     QByteArray flipped = good;
     for (qsizetype i = good.size() / 3; i < good.size() - 10; i += 97)

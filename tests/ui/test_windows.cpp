@@ -35,7 +35,10 @@ void markStatList()
     frmStat->ListView1->item(0, 0)->setText(QStringLiteral("1"));
     frmStat->ListView1->horizontalHeaderItem(1)->setText(QStringLiteral("mark"));
 }
-bool statListRefreshed() { return frmStat->ListView1->horizontalHeaderItem(1)->text() != "mark"; }
+bool statListRefreshed()
+{
+    return frmStat->ListView1->horizontalHeaderItem(1)->text() != "mark";
+}
 
 } // namespace
 
@@ -168,7 +171,8 @@ void TestWindows::windowsHaveOnlyACloseBoxAndAFixedSize()
             items.append(item->text());
         menus.append(menu->text() + ": " + items.join(", "));
     }
-    QCOMPARE(menus, (QStringList{"Menu: Start, Stop, Options, Exit", "View: Statistic, Records", "?: Help, About"}));
+    QCOMPARE(menus,
+             (QStringList{"Menu: Start, Stop, Options, Exit", "View: Statistic, Records", "?: Help, About"}));
     QVERIFY(frmKemlot->N1->isEnabled());
     QVERIFY(!frmKemlot->Stop1->isEnabled());
     QVERIFY(frmKemlot->Options1->isEnabled());
@@ -186,11 +190,12 @@ void TestWindows::centringRules_data()
     QTest::addColumn<QPoint>("atCreation");
     QTest::addColumn<QPoint>("firstShown");
     QTest::newRow("even") << QSize(1920, 1080) << QSize(320, 170) << QPoint(800, 455) << QPoint(800, 455);
-    QTest::newRow("odd halves truncate") << QSize(1025, 769) << QSize(322, 171) << QPoint(351, 299)
-                                         << QPoint(351, 299);
-    QTest::newRow("odd window") << QSize(1024, 768) << QSize(129, 153) << QPoint(447, 307) << QPoint(447, 307);
-    QTest::newRow("larger than the desktop") << QSize(200, 100) << QSize(301, 151) << QPoint(-50, -25)
-                                             << QPoint(0, 0);
+    QTest::newRow("odd halves truncate")
+        << QSize(1025, 769) << QSize(322, 171) << QPoint(351, 299) << QPoint(351, 299);
+    QTest::newRow("odd window") << QSize(1024, 768) << QSize(129, 153) << QPoint(447, 307)
+                                << QPoint(447, 307);
+    QTest::newRow("larger than the desktop")
+        << QSize(200, 100) << QSize(301, 151) << QPoint(-50, -25) << QPoint(0, 0);
 }
 
 void TestWindows::centringRules()
@@ -419,10 +424,14 @@ void TestWindows::namesAreRefusedOrAccepted_data()
     QTest::addColumn<QString>("name1");
     QTest::addColumn<QString>("name2");
     QTest::addColumn<bool>("starts");
-    QTest::newRow("first empty") << "" << "Boris" << false;
-    QTest::newRow("second empty") << "Anna" << "" << false;
-    QTest::newRow("equal") << "Anna" << "Anna" << false;
-    QTest::newRow("case differs") << "Anna" << "anna" << true;
+    QTest::newRow("first empty") << ""
+                                 << "Boris" << false;
+    QTest::newRow("second empty") << "Anna"
+                                  << "" << false;
+    QTest::newRow("equal") << "Anna"
+                           << "Anna" << false;
+    QTest::newRow("case differs") << "Anna"
+                                  << "anna" << true;
     QTest::newRow("cyrillic") << QStringLiteral("Аня") << QStringLiteral("Борис") << true;
 }
 
