@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "core/Game.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
@@ -28,14 +30,14 @@ std::uint16_t keyCode(const QKeyEvent &event)
 {
     switch (event.key()) {
     case Qt::Key_Space:
-        return 32;
+        return KeySpace;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
+    case Qt::Key_Enter: // on the keypad
+        return KeyEnter;
     case Qt::Key_Escape:
-        return 27;
+        return KeyEscape;
     default:
-        return 0;
+        return 0; // modifiers too: Qt's codes for them would alias Space in 16 bits
     }
 }
 

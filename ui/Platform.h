@@ -17,7 +17,8 @@ class QKeyEvent;
 
 namespace kemlot::ui {
 
-// Space 32, Return and keypad Enter 13, Escape 27; every other key 0.
+// The game's key codes: Space 32, Return and keypad Enter 13, Escape 27;
+// every other key 0.
 std::uint16_t keyCode(const QKeyEvent &event);
 
 // Ends the process at once, with nothing saved. Tests replace it.
