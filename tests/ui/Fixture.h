@@ -93,4 +93,13 @@ inline bool showAndActivate(QWidget &window)
     return QTest::qWaitForWindowActive(&window);
 }
 
+// The game window up with the keyboard, and a match of Anna and Boris running.
+inline bool matchInGameWindow()
+{
+    if (!showAndActivate(*frmKemlot))
+        return false;
+    frmKemlot->game().StartMatch("Anna", "Boris");
+    return QTest::qWaitForWindowActive(frmKemlot) && frmKemlot->game().state().Playing;
+}
+
 } // namespace fixture

@@ -272,9 +272,7 @@ void TestWindows::wholeMatchFromTheKeyboard()
 void TestWindows::menuShortcutsNeverReachTheKeyHandler()
 {
     Program program;
-    QVERIFY(showAndActivate(*frmKemlot));
-    frmKemlot->game().StartMatch("Anna", "Boris");
-    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    QVERIFY(matchInGameWindow());
     QVERIFY(showAndActivate(*frmStat));
     frmKemlot->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
@@ -315,9 +313,7 @@ void TestWindows::menuShortcutsNeverReachTheKeyHandler()
 void TestWindows::shiftSpaceScoresTabAndOtherKeysDoNot()
 {
     Program program;
-    QVERIFY(showAndActivate(*frmKemlot));
-    frmKemlot->game().StartMatch("Anna", "Boris");
-    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    QVERIFY(matchInGameWindow());
     QVERIFY(showAndActivate(*frmStat));
     frmKemlot->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
@@ -346,9 +342,7 @@ void TestWindows::shiftSpaceScoresTabAndOtherKeysDoNot()
 void TestWindows::heldSpaceWithAutoRepeatScoresOnce()
 {
     Program program;
-    QVERIFY(showAndActivate(*frmKemlot));
-    frmKemlot->game().StartMatch("Anna", "Boris");
-    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    QVERIFY(matchInGameWindow());
     keyEvent(QEvent::KeyPress, Qt::Key_Space, false, " ");
     for (int i = 0; i < 6; ++i) {
         // X11 repeats a held key as release and press pairs.
@@ -364,9 +358,7 @@ void TestWindows::heldSpaceWithAutoRepeatScoresOnce()
 void TestWindows::bothPlayersHoldTheirKeysAtOnce()
 {
     Program program;
-    QVERIFY(showAndActivate(*frmKemlot));
-    frmKemlot->game().StartMatch("Anna", "Boris");
-    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    QVERIFY(matchInGameWindow());
     keyEvent(QEvent::KeyPress, Qt::Key_Space, false, " ");
     keyEvent(QEvent::KeyPress, Qt::Key_Return, false, "\r");
     keyEvent(QEvent::KeyRelease, Qt::Key_Space, false, " ");
@@ -379,9 +371,7 @@ void TestWindows::bothPlayersHoldTheirKeysAtOnce()
 void TestWindows::keyReleasedInAnotherWindowDoesNotStickTheKey()
 {
     Program program;
-    QVERIFY(showAndActivate(*frmKemlot));
-    frmKemlot->game().StartMatch("Anna", "Boris");
-    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    QVERIFY(matchInGameWindow());
     for (int i = 0; i < 10; ++i)
         type(Qt::Key_Space);
     for (int i = 0; i < 9; ++i)
