@@ -3,12 +3,24 @@
 #include "core/Game.h"
 #include "core/Records.h"
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace kemlot;
+
+// AddressSanitizer holds freed memory back on purpose, so memory use says
+// nothing about leaks there (LeakSanitizer checks those instead).
+#if defined(__SANITIZE_ADDRESS__)
+#define KEMLOT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KEMLOT_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -90,6 +102,7 @@ private Q_SLOTS:
     void lostKeyboardRearmsBothKeys();
     void statisticsShowPlainSums();
     void oldStatisticsShowLastFinishedNamesOverThePreviousMatch();
+    void thousandMatchesKeepTheRecordsWholeAndOrdered();
 };
 
 void TestGame::randomDrawsTheSameSequenceEveryRun()
@@ -481,6 +494,52 @@ void TestGame::oldStatisticsShowLastFinishedNamesOverThePreviousMatch()
     old = statView(f.state(), StatKind::Old);
     QCOMPARE(old.title1, QByteArray("Anna")); // the stopped match set no names
     QCOMPARE(old.values1, (PressValues{2}));
+}
+
+void TestGame::thousandMatchesKeepTheRecordsWholeAndOrdered()
+{
+    const auto residentKiB = [] {
+        QFile statm("/proc/self/statm");
+        if (!statm.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        return statm.readAll().split(' ').value(1).toLongLong() * 4;
+    };
+    Fixture f;
+    QRandomGenerator random(333);
+    qint64 residentAfterWarmUp = 0;
+    for (int match = 0; match < 1000; ++match) {
+        f.port.speed = 1 + match % 3;
+        f.port.log.clear(); // the fake's own record of calls is no part of the game
+        f.game.StartMatch("p" + QByteArray::number(match), QByteArray(24, char('a' + match % 26)));
+        for (int press = 0; press < 20; ++press) {
+            for (int t = random.bounded(1, 60); t > 0; --t)
+                f.game.Tick();
+            const std::uint16_t key = press % 2 ? KeyEnter : KeySpace;
+            f.game.KeyDown(key);
+            f.game.KeyUp(key);
+        }
+        QVERIFY(!f.state().Playing);
+        if (match == 100)
+            residentAfterWarmUp = residentKiB();
+    }
+
+    QFile file(f.game.recordsPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const RecordTables tables = decodeRecordTables(bytes);
+    QCOMPARE(encodeRecordTables(tables), bytes); // exactly 60 whole entries
+    for (int t = 1; t <= TableCount; ++t) {
+        for (int s = 1; s < StoredSlots; ++s) {
+            const TScoreRec &a = tables[t - 1][s - 1], &b = tables[t - 1][s];
+            QVERIFY(isLoseTable(t) ? a.Points <= b.Points : a.Points >= b.Points);
+        }
+        QVERIFY(tables[t - 1][9].Name != DefaultName); // every table full of real results
+    }
+#ifndef KEMLOT_ASAN
+    QVERIFY(residentKiB() - residentAfterWarmUp < 1024);
+#else
+    Q_UNUSED(residentAfterWarmUp);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestGame)

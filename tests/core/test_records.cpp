@@ -9,15 +9,7 @@
 
 #include <csignal>
 
-// AddressSanitizer holds freed memory back on purpose, so memory use says
-// nothing about leaks there (LeakSanitizer checks those instead).
-#if defined(__SANITIZE_ADDRESS__)
-#define KEMLOT_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KEMLOT_ASAN 1
-#endif
-#endif
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -104,7 +96,6 @@ private Q_SLOTS:
     void oddRecordsFilesAreReadAsDefaults_data();
     void oddRecordsFilesAreReadAsDefaults();
     void linkIsFollowedToItsTarget();
-    void thousandMatchesKeepTheFileWholeAndOrdered();
 
 private:
     QTemporaryDir dir;
@@ -409,41 +400,6 @@ void TestRecords::linkIsFollowedToItsTarget()
         QCOMPARE(tables[1][2].Points, targetExists ? 20 : 0);
         QVERIFY(QFile::remove(path));
     }
-}
-
-void TestRecords::thousandMatchesKeepTheFileWholeAndOrdered()
-{
-    const auto residentKiB = [] {
-        QFile statm("/proc/self/statm");
-        if (!statm.open(QIODevice::ReadOnly))
-            return qint64(-1);
-        return statm.readAll().split(' ').value(1).toLongLong() * 4;
-    };
-    QRandomGenerator random(333);
-    qint64 residentAfterWarmUp = 0;
-    for (int match = 0; match < 1000; ++match) {
-        const TScoreRec one{"p" + QByteArray::number(match), std::int32_t(random.bounded(991))};
-        const TScoreRec two{QByteArray(24, char('a' + match % 26)), std::int32_t(random.bounded(991))};
-        QVERIFY(SaveStat(one, two, 1 + match % 3, path));
-        if (match == 100)
-            residentAfterWarmUp = residentKiB();
-    }
-    const QByteArray bytes = readAll(path);
-    const RecordTables tables = decodeRecordTables(bytes);
-    QCOMPARE(encodeRecordTables(tables), bytes); // exactly 60 whole entries
-    for (int t = 1; t <= TableCount; ++t) {
-        for (int s = 1; s < StoredSlots; ++s) {
-            const auto &a = tables[t - 1][s - 1];
-            const auto &b = tables[t - 1][s];
-            QVERIFY(isLoseTable(t) ? a.Points <= b.Points : a.Points >= b.Points);
-        }
-        QVERIFY(tables[t - 1][0].Name != DefaultName); // 333 matches per speed filled every table
-    }
-#ifndef KEMLOT_ASAN
-    QVERIFY(residentKiB() - residentAfterWarmUp < 1024);
-#else
-    Q_UNUSED(residentAfterWarmUp);
-#endif
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
