@@ -39,13 +39,35 @@ private Q_SLOTS:
     void jpegDecoder();
 };
 
+namespace {
+
+// Every widget announces its creation; the ones without a parent are windows.
+class CreationOrder : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Create && watched->isWidgetType() && !watched->parent())
+            windows.append(watched);
+        return false;
+    }
+    QList<const QObject *> windows;
+};
+
+} // namespace
+
 void TestStartup::everyWindowIsCreatedHidden()
 {
+    CreationOrder order;
+    qApp->installEventFilter(&order);
     Program program;
-    const QWidget *all[] = {frmSplScr, frmKemlot,  frmOptions, frmWin, frmStat,
-                            frmName,   frmRecords, frmAbout,   frmHelp};
-    for (const QWidget *w : all) {
-        QVERIFY(w);
+    qApp->removeEventFilter(&order);
+
+    const QList<const QObject *> expected{frmSplScr, frmKemlot,  frmOptions, frmWin, frmStat,
+                                          frmName,   frmRecords, frmAbout,   frmHelp};
+    QCOMPARE(order.windows, expected);
+    for (const QObject *o : expected) {
+        const auto *w = static_cast<const QWidget *>(o);
         QVERIFY(!w->isVisible());
         QVERIFY(w->isWindow());
     }
