@@ -301,32 +301,28 @@ void TestGame::startRefreshesStatisticsBeforeTheNamesChange()
     Fixture f;
     f.game.StartMatch("Anna", "Boris");
     QVERIFY(f.pressAll(KeySpace, {5, 6}));
+    f.game.StopMatch();
     f.port.statOld = true;
     f.port.log.clear();
     f.game.StartMatch("Carl", "Dora");
 
-    // The refresh sees the moved values under the names that are still there.
-    QCOMPARE(f.port.log.first(), QString("refStat now"));
-    QCOMPARE(f.port.log.last(), QString("refStat old"));
+    // The values move first; "Old" is refreshed last, after the names changed.
     QCOMPARE(f.state().OldPresses1, (PressValues{5, 6}));
     QCOMPARE(f.state().NowPresses1, PressValues{});
-
     const QStringList expected{"refStat now", "hide options", "text 1 Carl (10)", "text 2 Dora (10)",
                                "text 3 00",   "text 4 00",    "text 5 0",         "text 6 0",
                                "menu 2 off",  "menu 0 off",   "menu 1 on",        "timer on",
                                "hide names",  "refStat old"};
     QCOMPARE(f.port.log, expected);
 
-    // The "Now" refresh still sees the names of the match before.
-    QVERIFY(f.port.lastStat.title1.isEmpty()); // "Old" titles: no match has finished yet
-    f.game.StopMatch();
-    f.game.StartMatch("Eve", "Finn");
-    QCOMPARE(f.port.log.last(), QString("refStat old"));
+    // The "Now" refresh runs while the names are still those of the match before.
     f.port.statOld = false;
     f.game.StopMatch();
-    f.game.StartMatch("Gus", "Hana");
-    QCOMPARE(f.port.lastStat.title1, QByteArray("Eve"));
-    QCOMPARE(f.port.lastStat.title2, QByteArray("Finn"));
+    f.game.StartMatch("Eve", "Finn");
+    QCOMPARE(f.port.log.last(), QString("hide names"));
+    QCOMPARE(f.port.lastStat.title1, QByteArray("Carl"));
+    QCOMPARE(f.port.lastStat.title2, QByteArray("Dora"));
+    QCOMPARE(f.port.lastStat.values1, PressValues{});
 }
 
 void TestGame::startKeepsCounterAndHeldKeys()
