@@ -68,6 +68,7 @@ private Q_SLOTS:
     void namesAreShownAsPlainText();
     void closeBoxesHideAndTheGameWindowEndsTheProgram();
     void dialogsKeepTheirPlaceWhenShownAgain();
+    void hiddenWindowPassesTheKeyboardToTheFrontmost();
 };
 
 void TestWindows::controlsStandWhereTheFormsPutThem_data()
@@ -560,6 +561,27 @@ void TestWindows::dialogsKeepTheirPlaceWhenShownAgain()
     hideWindow(*frmOptions);
     QVERIFY(showAndActivate(*frmOptions));
     QCOMPARE(frmOptions->pos(), first + QPoint(37, 21));
+}
+
+void TestWindows::hiddenWindowPassesTheKeyboardToTheFrontmost()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    QVERIFY(showAndActivate(*frmStat));
+    QVERIFY(showAndActivate(*frmName));
+    // The statistics window was in front of the game window.
+    QTest::mouseClick(frmName->btnStart, Qt::LeftButton);
+    QVERIFY(program.state().Playing);
+    QVERIFY(QTest::qWaitForWindowActive(frmStat));
+
+    // The user brings the game window forward himself; then "OK" on the
+    // statistics window leaves the keyboard with the game.
+    frmKemlot->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    QTest::mouseClick(frmStat->btnOK, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    type(Qt::Key_Space);
+    QCOMPARE(program.state().PressesLeft1, 9);
 }
 
 QTEST_MAIN(TestWindows)
