@@ -153,18 +153,19 @@ int cpuBench()
     });
 
     Program program;
-    // Rounds of each in turn, so drift of the machine falls on both alike.
+    // Many short rounds of each in turn, so drift of the machine falls on
+    // both alike; the medians are compared.
     std::vector<double> bare, game;
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 16; ++round) {
         label.show();
         (void)QTest::qWaitForWindowExposed(&label);
         timer.start();
-        bare.push_back(cpuPerSecond(3000));
+        bare.push_back(cpuPerSecond(1500));
         timer.stop();
         label.hide();
 
         frmKemlot->game().StartMatch("Anna", "Boris");
-        game.push_back(cpuPerSecond(3000));
+        game.push_back(cpuPerSecond(1500));
         frmKemlot->game().StopMatch();
     }
     const double b = percentile(bare, 0.5), g = percentile(game, 0.5);
@@ -178,30 +179,31 @@ int keysBench()
 {
     Program program;
     frmKemlot->Timer1.setInterval(1);
-    Clock::time_point sent, updated;
-    // The score is the last of the player's three texts to be set.
-    QObject::connect(frmKemlot->Edit1, &QLineEdit::textChanged, [&] { updated = Clock::now(); });
-    QObject::connect(frmKemlot->Edit2, &QLineEdit::textChanged, [&] { updated = Clock::now(); });
-    std::vector<double> micros;
+    // The texts are set while the key event is handled; a press that ends
+    // the match also saves the records and shows the result, so it is
+    // counted apart.
+    std::vector<double> presses, finishing;
     for (int match = 0; match < 100; ++match) {
         frmKemlot->game().StartMatch("Anna", "Boris");
         for (int press = 0; press < 20; ++press) {
             runFor(2);
             const Qt::Key key = press % 2 ? Qt::Key_Return : Qt::Key_Space;
-            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, press % 2 ? "\r" : " ");
-            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, press % 2 ? "\r" : " ");
-            updated = {};
-            sent = Clock::now();
+            const QString text = press % 2 ? QStringLiteral("\r") : QStringLiteral(" ");
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            const auto sent = Clock::now();
             QApplication::sendEvent(frmKemlot, &down);
-            if (updated != Clock::time_point{})
-                micros.push_back(std::chrono::duration<double, std::micro>(updated - sent).count());
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+            (press < 19 ? presses : finishing).push_back(ms);
             QApplication::sendEvent(frmKemlot, &up);
         }
+        if (frmKemlot->game().state().Playing)
+            return 1;
     }
-    const double p50 = percentile(micros, 0.5) / 1000, p99 = percentile(micros, 0.99) / 1000;
-    report("key press to texts: median", p50, "", true, " ms");
-    report("key press to texts: p99", p99, "< 1 ms", p99 < 1.0, " ms");
-    std::printf("# %zu presses measured\n", micros.size());
+    report("key press to texts: median", percentile(presses, 0.5), "", true, " ms");
+    report("key press to texts: p99", percentile(presses, 0.99), "< 1 ms", percentile(presses, 0.99) < 1.0, " ms");
+    report("last press, with records saved and result shown: median", percentile(finishing, 0.5), "", true,
+           " ms");
     return 0;
 }
 

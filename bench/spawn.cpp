@@ -1,6 +1,7 @@
 // Runs two commands in turn, many times, and compares their wall time from
 // start to exit and their peak resident memory.
-//   bench_spawn RUNS NAME -- PROGRAM... -- BASELINE...
+//   bench_spawn [--no-targets] RUNS NAME -- PROGRAM... -- BASELINE...
+// With --no-targets the ratios are printed as figures only.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -50,8 +51,13 @@ template <class T> T median(std::vector<T> v)
 
 int main(int argc, char *argv[])
 {
+    const bool targets = !(argc > 1 && std::strcmp(argv[1], "--no-targets") == 0);
+    if (!targets) {
+        --argc;
+        ++argv;
+    }
     if (argc < 6 || std::strcmp(argv[3], "--") != 0) {
-        std::fprintf(stderr, "usage: bench_spawn RUNS NAME -- PROGRAM... -- BASELINE...\n");
+        std::fprintf(stderr, "usage: bench_spawn [--no-targets] RUNS NAME -- PROGRAM... -- BASELINE...\n");
         return 2;
     }
     const int runs = std::atoi(argv[1]);
@@ -84,12 +90,12 @@ int main(int argc, char *argv[])
     const double timeRatio = median(ms[0]) / median(ms[1]);
     const double rssRatio = double(median(rss[0])) / double(median(rss[1]));
     std::printf("%s: start to first paint, median\t%.1f ms\t\tyes\n", name, median(ms[0]));
-    std::printf("%s: bare window, median\t%.1f ms\t\tyes\n", name, median(ms[1]));
-    std::printf("%s: start / bare window\t%.3g\t<= 1.3\t%s\n", name, timeRatio,
+    std::printf("%s: baseline, median\t%.1f ms\t\tyes\n", name, median(ms[1]));
+    std::printf("%s: start / baseline\t%.3g\t%s\t%s\n", name, timeRatio, targets ? "<= 1.3" : "",
                 timeRatio <= 1.3 ? "yes" : "no");
     std::printf("%s: peak RSS\t%ld KiB\t\tyes\n", name, median(rss[0]));
-    std::printf("%s: bare window peak RSS\t%ld KiB\t\tyes\n", name, median(rss[1]));
-    std::printf("%s: peak RSS / bare window\t%.3g\t<= 1.2\t%s\n", name, rssRatio,
+    std::printf("%s: baseline peak RSS\t%ld KiB\t\tyes\n", name, median(rss[1]));
+    std::printf("%s: peak RSS / baseline\t%.3g\t%s\t%s\n", name, rssRatio, targets ? "<= 1.2" : "",
                 rssRatio <= 1.2 ? "yes" : "no");
     return 0;
 }

@@ -38,6 +38,9 @@ void TfrmKemlot::FormCreate()
     setLook(*Edit3, {"MS Sans Serif", 32, false, false, black, white});
     setLook(*Label3, {"Times New Roman", 19, true, false, green});
     setLook(*Label4, {"Times New Roman", 19, true, false, red});
+    // The three number boxes look like disabled edit boxes and behave as
+    // such: they never take the keyboard. Drawn as framed labels, a tick
+    // that changes the running number costs no text editing machinery.
     // The client area and the menu bar above it; nothing else needs laying out yet.
     setFixedSize(ClientArea->width(), ClientArea->height() + MainMenu1->sizeHint().height());
     setFocusPolicy(Qt::StrongFocus);

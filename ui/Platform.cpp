@@ -73,8 +73,10 @@ void setLook(QWidget &widget, const Look &look)
             palette.setColor(group, QPalette::WindowText, look.text);
             palette.setColor(group, QPalette::Text, look.text);
         }
-        if (look.background.isValid())
+        if (look.background.isValid()) {
             palette.setColor(group, QPalette::Base, look.background);
+            palette.setColor(group, QPalette::Window, look.background);
+        }
     }
     widget.setPalette(palette);
 }

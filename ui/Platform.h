@@ -35,7 +35,7 @@ struct Look
     bool bold = false;
     bool italic = false;
     QColor text = {};       // none: the style's
-    QColor background = {}; // of an edit or text box; none: the style's
+    QColor background = {}; // of an edit box, text box or filled label; none: the style's
 };
 void setLook(QWidget &widget, const Look &look);
 

@@ -1,0 +1,20 @@
+// A second start-up baseline: a bare Qt window of the splash's size that
+// draws one line of text, as the splash's status bar does.
+
+#include "FirstPaint.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(128, 147);
+    QLabel status(QStringLiteral("load .\\"), &window);
+    status.move(2, 130);
+    bench::quitAfterFirstPaint(window);
+    window.show();
+    return QApplication::exec();
+}
