@@ -13,6 +13,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include <iterator>
+
 namespace kemlot::ui {
 
 TfrmKemlot *frmKemlot = nullptr;
@@ -154,32 +156,13 @@ void TfrmKemlot::closeEvent(QCloseEvent *event)
 
 void TfrmKemlot::setText(Display display, const QByteArray &bytes)
 {
-    const QString text = fromCp1251(bytes);
-    switch (display) {
-    case Display::Counter:
-        Edit3->setText(text);
-        break;
-    case Display::Heading1:
-        Label1->setText(text);
-        break;
-    case Display::Heading2:
-        Label2->setText(text);
-        break;
-    case Display::Caught1:
-        Label3->setText(text);
-        Label3->adjustSize();
-        break;
-    case Display::Caught2:
-        Label4->setText(text);
-        Label4->adjustSize();
-        break;
-    case Display::Score1:
-        Edit1->setText(text);
-        break;
-    case Display::Score2:
-        Edit2->setText(text);
-        break;
-    }
+    QLabel *const shown[] = {Edit3, Label1, Label2, Label3, Label4, Edit1, Edit2}; // in Display's order
+    static_assert(std::size(shown) == static_cast<std::size_t>(Display::Score2) + 1);
+    QLabel *label = shown[static_cast<int>(display)];
+    label->setText(fromCp1251(bytes));
+    // The caught values are sized to their text.
+    if (display == Display::Caught1 || display == Display::Caught2)
+        label->adjustSize();
 }
 
 void TfrmKemlot::setTimerEnabled(bool enabled)
