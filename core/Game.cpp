@@ -105,14 +105,16 @@ void Game::press(const Player &p)
     port.setText(p.scoreText, number(p.score));
 }
 
-void Game::KeyDown(std::uint16_t key)
+void Game::KeyDown(std::uint16_t key, Repeat repeat)
 {
     if (!s.Playing)
         return;
-    if (key == KeySpace && s.PressesLeft1 > 0 && !s.KeyHeld1)
-        press(player(1));
-    else if (key == KeyEnter && s.PressesLeft2 > 0 && !s.KeyHeld2)
-        press(player(2));
+    if (repeat == Repeat::No) {
+        if (key == KeySpace && s.PressesLeft1 > 0 && !s.KeyHeld1)
+            press(player(1));
+        else if (key == KeyEnter && s.PressesLeft2 > 0 && !s.KeyHeld2)
+            press(player(2));
+    }
 
     if (s.PressesLeft1 == 0 && s.PressesLeft2 == 0)
         FinishMatch();

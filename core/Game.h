@@ -54,7 +54,10 @@ public:
 
     void Initialise();
     void Tick();
-    void KeyDown(std::uint16_t key);
+    // A key going down; one the keyboard repeats while it is held is never
+    // a press, wherever the keyboard was when the key first went down.
+    enum class Repeat { No, Yes };
+    void KeyDown(std::uint16_t key, Repeat repeat = Repeat::No);
     void KeyUp(std::uint16_t key);
     void StartMatch(const QByteArray &nameA, const QByteArray &nameB);
     void StopMatch();

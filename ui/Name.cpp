@@ -3,7 +3,6 @@
 #include "Main.h"
 #include "core/CodePage.h"
 
-#include <QKeyEvent>
 #include <QValidator>
 
 namespace kemlot::ui {
@@ -35,17 +34,6 @@ TfrmName::TfrmName()
     edtName1->setValidator(validator);
     edtName2->setValidator(validator);
     connect(btnStart, &QPushButton::clicked, this, &TfrmName::btnStartClick);
-}
-
-void TfrmName::keyPressEvent(QKeyEvent *event)
-{
-    // "Start" is the default button: Enter anywhere in the dialog presses it.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        btnStart->click();
-        return;
-    }
-    FixedWindow::keyPressEvent(event);
 }
 
 void TfrmName::btnStartClick()

@@ -12,7 +12,8 @@ public:
     TfrmName();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    // "Start" is the default button: Enter anywhere in the dialog presses it.
+    QPushButton *enterButton() const override { return btnStart; }
 
 private:
     void btnStartClick();

@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include "WindowManager.h"
 #include "core/Game.h"
 
 #include <QApplication>
@@ -10,12 +11,14 @@
 #include <QList>
 #include <QPalette>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 // The pictures are compiled into this static library; the linker keeps them
 // only when something names their initialiser.
@@ -115,21 +118,31 @@ void bringToFront(QWidget &window)
     order.prepend(&window);
 }
 
-// Frame margins of a window the window manager has framed, for windows it
-// has not framed yet.
-QMargins knownFrame(const QWidget &window)
+// The frame the window manager put round a window; none before it has.
+QMargins frameOf(const QWidget &window)
 {
-    const auto margins = [](const QWidget &w) {
-        const QRect frame = w.frameGeometry(), inner = w.geometry();
-        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                        frame.bottom() - inner.bottom());
-    };
-    if (window.testAttribute(Qt::WA_WState_Created) && window.isVisible())
-        return margins(window);
-    for (const QPointer<QWidget> &w : frontToBack())
-        if (w && w->isVisible() && !(w->windowFlags() & Qt::FramelessWindowHint))
-            return margins(*w);
-    return {};
+    if (!window.testAttribute(Qt::WA_WState_Created) || !window.isVisible())
+        return {};
+    const QRect frame = window.frameGeometry(), inner = window.geometry();
+    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+            frame.bottom() - inner.bottom()};
+}
+
+// The frame our windows were last given (they all have the same kind), or
+// the one the window manager said it would give; none while nobody knows.
+struct FrameKnowledge
+{
+    std::optional<QMargins> frame;
+    bool askedWindowManager = false;
+};
+FrameKnowledge &known()
+{
+    static FrameKnowledge knowledge;
+    return knowledge;
+}
+std::optional<QMargins> &seenFrame()
+{
+    return known().frame;
 }
 
 // Keeps the front-to-back order when the user activates a window himself.
@@ -162,21 +175,99 @@ QSize outerSize(const QWidget &window)
 {
     if (window.windowFlags() & Qt::FramelessWindowHint)
         return window.size();
-    const QMargins frame = knownFrame(window);
-    return window.size().grownBy(frame);
+    const QMargins own = frameOf(window);
+    return window.size().grownBy(own.isNull() ? seenFrame().value_or(QMargins()) : own);
 }
 
 namespace {
 
 enum class Rule { AtCreation = 1, FirstShown = 2 };
 const char *const ruleProperty = "kemlotCentring";
-const char *const framedProperty = "kemlotFramed";
+const char *const placedProperty = "kemlotPlaced";
 
 QPoint centred(const QWidget &window, Rule rule)
 {
     const QSize outer = outerSize(window);
     return rule == Rule::AtCreation ? centredAtCreation(desktopSize(), outer)
                                     : centredFirstShown(desktopSize(), outer);
+}
+
+bool framed(const QWidget &window)
+{
+    return !(window.windowFlags() & Qt::FramelessWindowHint);
+}
+
+// Puts a window's outer top-left corner at a place. Where the frame is known
+// the client area is placed inside it, which every window manager honours
+// as it is; Qt would take a frame it has not seen yet as none.
+void putFrameAt(QWidget &window, QPoint place)
+{
+    const QMargins own = frameOf(window);
+    const QMargins frame = own.isNull() && framed(window) ? seenFrame().value_or(QMargins()) : own;
+    if (frame.isNull())
+        window.move(place);
+    else
+        window.setGeometry(QRect(place + QPoint(frame.left(), frame.top()), window.size()));
+}
+
+// Watches a window placed before its frame was known, until the frame
+// arrives, and then centres it again by the real outer size if the frame
+// is not the one it was placed for.
+class FrameWatch : public QObject
+{
+public:
+    FrameWatch(QWidget &window, Rule centring)
+        : QObject(&window)
+        , rule(centring)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Expose:
+        case QEvent::WindowActivate:
+            break;
+        default:
+            return false;
+        }
+        auto &window = static_cast<QWidget &>(*watched);
+        const QMargins frame = frameOf(window);
+        if (frame.isNull())
+            return false;
+        const bool expected = seenFrame() == frame;
+        seenFrame() = frame;
+        if (!expected) {
+            const QPoint place = centred(window, rule);
+            if (place != window.pos())
+                putFrameAt(window, place);
+        }
+        window.removeEventFilter(this);
+        deleteLater();
+        return false;
+    }
+
+private:
+    Rule rule;
+};
+
+// Puts a window where its rule says, by the outer size it will have: the
+// frame our other windows have, else the one the window manager promises.
+// Where neither is known, it is placed by its client size and centred again
+// once its frame arrives. Without a window manager there is no frame.
+void placeBeforeFirstShow(QWidget &window)
+{
+    const Rule rule = Rule(window.property(ruleProperty).toInt());
+    if (framed(window) && !seenFrame() && !known().askedWindowManager) {
+        known().askedWindowManager = true;
+        seenFrame() = frameExtentsBeforeShowing(window);
+    }
+    putFrameAt(window, centred(window, rule));
+    if (framed(window))
+        new FrameWatch(window, rule);
+    window.setProperty(placedProperty, true);
 }
 
 void bringUp(QWidget &window)
@@ -204,20 +295,18 @@ void centreAtCreation(QWidget &window)
 void showWindow(QWidget &window)
 {
     trackActivation();
-    if (!window.property(ruleProperty).isValid()) {
-        window.move(centred(window, Rule::FirstShown));
+    if (!window.property(ruleProperty).isValid())
         window.setProperty(ruleProperty, int(Rule::FirstShown));
-    }
+    if (!window.property(placedProperty).toBool())
+        placeBeforeFirstShow(window);
     window.show();
-    // The frame is known once the window is shown; centre again by it, once.
-    if (!window.property(framedProperty).toBool()) {
-        window.setProperty(framedProperty, true);
-        const QPoint place = centred(window, Rule(window.property(ruleProperty).toInt()));
-        if (place != window.pos())
-            window.move(place);
-    }
     bringUp(window);
     bringToFront(window);
+}
+
+void forgetFrames()
+{
+    known() = {};
 }
 
 void hideWindow(QWidget &window)
@@ -253,6 +342,23 @@ void FixedWindow::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     hideWindow(*this);
+}
+
+void FixedWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (keyCode(*event) != KeyEnter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (QPushButton *button = enterButton(); button && !event->isAutoRepeat())
+        button->click();
+}
+
+QPushButton *FixedWindow::enterButton() const
+{
+    QPushButton *button = qobject_cast<QPushButton *>(focusWidget());
+    return button && button->isEnabled() && button->isVisible() ? button : nullptr;
 }
 
 } // namespace kemlot::ui

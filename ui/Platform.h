@@ -14,6 +14,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QPushButton;
 
 namespace kemlot::ui {
 
@@ -58,6 +59,10 @@ void centreAtCreation(QWidget &window);
 // Shows a window (centred the first time), brings it to the front and gives
 // it the keyboard; a visible window is only brought to the front.
 void showWindow(QWidget &window);
+// As at start-up: no window has been framed yet, and the next one shown
+// for the first time learns its frame anew. For tests.
+void forgetFrames();
+
 // Brings a window to the front without giving it the keyboard.
 void raiseWindow(QWidget &window);
 // Hides a window; when it had the keyboard, the frontmost of the program's
@@ -74,6 +79,11 @@ protected:
     // Call after the form is set up: fixes the size the form gave.
     void fixSize();
     void closeEvent(QCloseEvent *event) override;
+    // Enter presses the button below, when the key really goes down: a held
+    // Enter repeating into a window that just came up presses nothing.
+    void keyPressEvent(QKeyEvent *event) override;
+    // The button Enter presses: the push button that has the keyboard focus.
+    virtual QPushButton *enterButton() const;
 };
 
 } // namespace kemlot::ui

@@ -89,6 +89,7 @@ private Q_SLOTS:
     void scoreFallsBackOnlyWhenItLandsOn333();
     void pressShowsHeadingCaughtValueAndScore();
     void heldKeyCountsOncePerPress();
+    void repeatedKeyIsNeverAPress();
     void pressesAfterTheTenthAndOtherKeysOnlyRefresh();
     void keysDoNothingWhileIdle();
     void startIsRefusedForEmptyOrEqualNames_data();
@@ -219,6 +220,28 @@ void TestGame::heldKeyCountsOncePerPress()
     f.game.KeyUp(KeySpace);
     f.game.KeyDown(KeySpace);
     QCOMPARE(f.state().PressesLeft1, 8);
+}
+
+void TestGame::repeatedKeyIsNeverAPress()
+{
+    Fixture f;
+    f.game.StartMatch("Anna", "Boris");
+    QVERIFY(f.tickTo(4));
+    // The keyboard went away and came back while both keys were held: the
+    // latches are clear, and the repeats still count nothing, but each runs
+    // the finish check and the statistics refresh like any other key.
+    f.game.KeyboardLost();
+    f.port.log.clear();
+    f.game.KeyDown(KeySpace, Game::Repeat::Yes);
+    f.game.KeyDown(KeyEnter, Game::Repeat::Yes);
+    QCOMPARE(f.state().PressesLeft1, 10);
+    QCOMPARE(f.state().PressesLeft2, 10);
+    QCOMPARE(f.state().Score1, 0);
+    QCOMPARE(f.port.log, (QStringList{"refStat now", "refStat now"}));
+    // The next real key-down is a press.
+    f.game.KeyDown(KeySpace);
+    QCOMPARE(f.state().PressesLeft1, 9);
+    QCOMPARE(f.state().Score1, 4);
 }
 
 void TestGame::pressesAfterTheTenthAndOtherKeysOnlyRefresh()

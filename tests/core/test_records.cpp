@@ -9,7 +9,6 @@
 
 #include <csignal>
 
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "XServer.h"
+
 #include <memory>
 
 namespace fixture {
@@ -40,6 +42,7 @@ struct Program
     explicit Program(bool splashRunning = false)
     {
         processEnds = 0;
+        forgetFrames(); // as in a program just started
         windows = std::make_unique<Windows>(dir.filePath("stat.stt"));
         if (!splashRunning)
             frmSplScr->Timer1.stop();
@@ -86,6 +89,78 @@ inline void keyEvent(QEvent::Type type, Qt::Key key, bool autoRepeat, const QStr
     QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
     QApplication::sendEvent(keyboard(), &event);
 }
+
+// Key presses the keyboard repeats, wherever they go.
+class RepeatCounter : public QObject
+{
+public:
+    RepeatCounter() { qApp->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            ++repeats;
+        return false;
+    }
+    int repeats = 0;
+};
+
+// A key held down for a while, going wherever the keyboard is meanwhile.
+// On an X server these are the server's own key events, repeated by the
+// server while the key is down (the suite's X runs turn repeat on); on the
+// offscreen platform the press, the release and press pairs X repeats
+// with, and the release.
+class HeldKey
+{
+public:
+    explicit HeldKey(Qt::Key key)
+        : qtKey(key)
+        , text(key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"))
+    {
+        send(true, false);
+    }
+    ~HeldKey() { release(); }
+
+    // Keeps the key down for a while, repeating as a keyboard does.
+    void holdFor(int ms)
+    {
+        if (real) {
+            QTest::qWait(ms);
+            return;
+        }
+        constexpr int firstRepeatAfter = 300, repeatEvery = 33;
+        for (int t = firstRepeatAfter; t <= ms; t += repeatEvery) {
+            send(false, true);
+            send(true, true);
+        }
+        QTest::qWait(ms);
+    }
+
+    void release()
+    {
+        if (down)
+            send(false, false);
+    }
+
+private:
+    void send(bool press, bool autoRepeat)
+    {
+        down = press;
+        if (real) {
+            serverKey(qtKey, press);
+            QTest::qWait(30); // until the server's event is through
+            return;
+        }
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier, text,
+                        autoRepeat);
+        if (QWidget *w = keyboard()) // none while no window of ours has it
+            QApplication::sendEvent(w, &event);
+    }
+
+    Qt::Key qtKey;
+    QString text;
+    bool real = serverKeysAvailable();
+    bool down = false;
+};
 
 inline bool showAndActivate(QWidget &window)
 {

@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace fixture;
 using kemlot::fromCp1251;
@@ -60,6 +62,12 @@ private Q_SLOTS:
     void heldSpaceWithAutoRepeatScoresOnce();
     void bothPlayersHoldTheirKeysAtOnce();
     void keyReleasedInAnotherWindowDoesNotStickTheKey();
+    void keyHeldWhileTheKeyboardGoesAwayAndBackScoresOnce();
+    void enterHeldOnTheNamesDialogIsNoPressInTheGame();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void enterHeldIntoTheResultLeavesItShown();
+    void gameWindowTakesItsPlaceWithoutAJump();
     void stopFromTheMenu();
     void namesAreRefusedOrAccepted_data();
     void namesAreRefusedOrAccepted();
@@ -388,6 +396,137 @@ void TestWindows::keyReleasedInAnotherWindowDoesNotStickTheKey()
     frmKemlot->game().StartMatch("Carl", "Dora");
     type(Qt::Key_Return);
     QCOMPARE(program.state().PressesLeft2, 9);
+}
+
+void TestWindows::keyHeldWhileTheKeyboardGoesAwayAndBackScoresOnce()
+{
+    Program program;
+    QVERIFY(matchInGameWindow());
+    const RepeatCounter repeats;
+    {
+        HeldKey tap(Qt::Key_Space);
+    }
+    QCOMPARE(program.state().PressesLeft1, 9);
+
+    HeldKey space(Qt::Key_Space);
+    space.holdFor(400);
+    QCOMPARE(program.state().PressesLeft1, 8);
+    // Another window takes the keyboard and gives it back; the key is down all along.
+    QVERIFY(showAndActivate(*frmStat));
+    space.holdFor(400);
+    frmKemlot->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    space.holdFor(800);
+    space.release();
+    QVERIFY(repeats.repeats > 0);
+    QCOMPARE(program.state().PressesLeft1, 8);
+    QCOMPARE(frmKemlot->Label1->text(), "Anna (8)");
+}
+
+void TestWindows::enterHeldOnTheNamesDialogIsNoPressInTheGame()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    type(Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitForWindowActive(frmName));
+    const RepeatCounter repeats;
+    HeldKey enter(Qt::Key_Return); // starts the match; the dialog hides
+    QVERIFY(program.state().Playing);
+    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    enter.holdFor(800); // the repeats now go to the game window
+    enter.release();
+    QVERIFY(repeats.repeats > 0);
+    QCOMPARE(program.state().PressesLeft2, 10);
+    QCOMPARE(frmKemlot->Label2->text(), "Player2 (10)");
+    type(Qt::Key_Return);
+    QCOMPARE(program.state().PressesLeft2, 9);
+}
+
+void TestWindows::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button"); // window.button
+    QTest::newRow("result") << "frmWin.btnOK";
+    QTest::newRow("statistics") << "frmStat.btnOK";
+    QTest::newRow("records") << "frmRecords.Button1";
+    QTest::newRow("help") << "frmHelp.Button1";
+    QTest::newRow("about") << "frmAbout.Button1";
+    QTest::newRow("options") << "frmOptions.btnAccept";
+}
+
+void TestWindows::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    Program program;
+    const QHash<QString, QWidget *> windows{{"frmWin", frmWin},         {"frmStat", frmStat},
+                                            {"frmRecords", frmRecords}, {"frmHelp", frmHelp},
+                                            {"frmAbout", frmAbout},     {"frmOptions", frmOptions}};
+    QWidget *window = windows.value(button.section('.', 0, 0));
+    QVERIFY(window);
+    auto *target = window->findChild<QPushButton *>(button.section('.', 1));
+    QVERIFY(target);
+    QVERIFY(showAndActivate(*frmKemlot));
+    QVERIFY(showAndActivate(*window));
+    if (window == frmOptions)
+        frmOptions->RadioButton2->setChecked(true);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(target));
+
+    // A repeated Enter presses nothing; the real one does.
+    keyEvent(QEvent::KeyPress, Qt::Key_Return, true, "\r");
+    QVERIFY(window->isVisible());
+    type(Qt::Key_Return);
+    QVERIFY(!window->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    if (window == frmOptions)
+        QCOMPARE(frmKemlot->Timer1.interval(), 20); // "Accept" applied the speed
+}
+
+void TestWindows::enterHeldIntoTheResultLeavesItShown()
+{
+    Program program;
+    QVERIFY(matchInGameWindow());
+    for (int i = 0; i < 10; ++i)
+        type(Qt::Key_Space);
+    for (int i = 0; i < 9; ++i)
+        type(Qt::Key_Return);
+    const RepeatCounter repeats;
+    HeldKey enter(Qt::Key_Return); // the last press brings up the result
+    QVERIFY(QTest::qWaitForWindowActive(frmWin));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(frmWin->btnOK));
+    enter.holdFor(800);
+    enter.release();
+    QVERIFY(repeats.repeats > 0);
+    QVERIFY(frmWin->isVisible());
+    // Pressed again, Enter takes the result away.
+    type(Qt::Key_Return);
+    QVERIFY(!frmWin->isVisible());
+}
+
+// Where a window manager frames windows, the game window is centred by its
+// outer size from the start, not moved once its frame turns up: from the
+// moment it is mapped until it has settled, the server shows its client
+// area in one place.
+void TestWindows::gameWindowTakesItsPlaceWithoutAJump()
+{
+    Program program;
+    QList<QPoint> shownAt;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        if (const auto p = screenPosition(*frmKemlot); p && frmKemlot->isVisible())
+            shownAt.append(*p);
+    });
+    sample.start(2);
+    QVERIFY(showAndActivate(*frmKemlot));
+    QTest::qWait(300);
+    sample.stop();
+    const QPoint place = centredAtCreation(desktopSize(), outerSize(*frmKemlot));
+    QCOMPARE(frmKemlot->pos(), place);
+    if (serverKeysAvailable()) { // on X
+        QVERIFY(!shownAt.isEmpty());
+        const QPoint client = frmKemlot->geometry().topLeft();
+        for (QPoint p : std::as_const(shownAt))
+            QCOMPARE(p, client);
+    }
 }
 
 void TestWindows::stopFromTheMenu()

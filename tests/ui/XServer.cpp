@@ -1,0 +1,53 @@
+#include "XServer.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace fixture {
+
+namespace {
+
+Display *display()
+{
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->display() : nullptr;
+}
+
+} // namespace
+
+bool serverKeysAvailable()
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    Display *d = display();
+    return d && XTestQueryExtension(d, &event, &error, &major, &minor);
+}
+
+void serverKey(Qt::Key key, bool press)
+{
+    Display *d = display();
+    const KeySym sym = key == Qt::Key_Space ? XK_space : XK_Return;
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), press ? True : False, CurrentTime);
+    XFlush(d);
+}
+
+std::optional<QPoint> screenPosition(const QWidget &window)
+{
+    Display *d = display();
+    if (!d || !window.testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    int x = 0, y = 0;
+    Window child = 0;
+    const auto id = static_cast<Window>(window.winId());
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(d, id, &attributes) || attributes.map_state != IsViewable)
+        return std::nullopt;
+    if (!XTranslateCoordinates(d, id, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+} // namespace fixture

@@ -1,0 +1,26 @@
+#pragma once
+
+// What the window tests ask of a real X server: key events made by the
+// server itself (XTest), and where it shows a window. Kept apart from the
+// Qt headers, which the X headers' macros would break.
+
+#include <QPoint>
+#include <Qt>
+
+#include <optional>
+
+class QWidget;
+
+namespace fixture {
+
+// Whether the program runs on an X server that takes made-up key events.
+bool serverKeysAvailable();
+// The key goes down or up as if on the keyboard; the server repeats a key
+// held down as it repeats real ones. Space and Enter only.
+void serverKey(Qt::Key key, bool press);
+
+// Where the server shows a window's client area on the screen, whatever
+// Qt believes; nothing off X or while the window is not on the screen.
+std::optional<QPoint> screenPosition(const QWidget &window);
+
+} // namespace fixture
