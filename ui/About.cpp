@@ -20,8 +20,12 @@ TfrmAbout::TfrmAbout()
     setLook(*Memo1, {"MS Sans Serif", 13, false, false, QColor(0xff, 0x00, 0x00), face});
     setLook(*Memo2, {"MS Sans Serif", 11, false, false, {}, face});
     setLook(*Memo3, {"MS Sans Serif", 11, false, false, {}, face});
-    for (QPlainTextEdit *memo : {Memo1, Memo2, Memo3})
+    for (QPlainTextEdit *memo : {Memo1, Memo2, Memo3}) {
+        // The boxes are just high enough for their lines, with no room for
+        // the document's usual margin.
+        memo->document()->setDocumentMargin(0);
         memo->viewport()->installEventFilter(this);
+    }
     connect(Button1, &QPushButton::clicked, this, &TfrmAbout::Button1Click);
 }
 

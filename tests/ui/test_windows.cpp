@@ -10,9 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QtMath>
 
 using namespace fixture;
 using kemlot::fromCp1251;
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void enterPressesTheFocusedButton();
     void enterHeldIntoTheResultLeavesItShown();
     void gameWindowTakesItsPlaceWithoutAJump();
+    void everyTextFitsItsBox();
     void stopFromTheMenu();
     void namesAreRefusedOrAccepted_data();
     void namesAreRefusedOrAccepted();
@@ -122,11 +125,11 @@ void TestWindows::controlsStandWhereTheFormsPutThem()
     QVERIFY(w);
     auto *c = w->findChild<QWidget *>(control);
     QVERIFY2(c, qPrintable(control));
-    if (qobject_cast<QLabel *>(c) && window == "TfrmName") {
+    if (qobject_cast<QLabel *>(c) && (window == "TfrmName" || window == "TfrmWin")) {
         // Sized to their texts: the place and height hold, the width fits the text.
         QCOMPARE(c->pos(), geometry.topLeft());
         QCOMPARE(c->height(), geometry.height());
-        QCOMPARE(c->width(), c->fontMetrics().horizontalAdvance(static_cast<QLabel *>(c)->text()));
+        QCOMPARE(c->width(), c->sizeHint().width());
     } else {
         QCOMPARE(c->geometry(), geometry);
     }
@@ -527,6 +530,51 @@ void TestWindows::gameWindowTakesItsPlaceWithoutAJump()
         for (QPoint p : std::as_const(shownAt))
             QCOMPARE(p, client);
     }
+}
+
+// Each text the windows show at creation, and the splash's every text,
+// against the box its window gives it, by the metrics of the font it is
+// drawn in. Boxes that scroll are left out.
+void TestWindows::everyTextFitsItsBox()
+{
+    Program program;
+    QStringList cut;
+    const auto check = [&](const QWidget &box, const QString &text, QRect room, const QFont &font) {
+        const QSize needed = QFontMetrics(font).boundingRect(room, Qt::AlignLeft | Qt::AlignTop, text).size();
+        if (needed.width() > room.width() || needed.height() > room.height())
+            cut.append(QStringLiteral("%1.%2 \"%3\": needs %4x%5, has %6x%7")
+                           .arg(box.window()->objectName(), box.objectName(), text)
+                           .arg(needed.width())
+                           .arg(needed.height())
+                           .arg(room.width())
+                           .arg(room.height()));
+    };
+    const auto checkAll = [&](QWidget &window) {
+        showWindow(window); // text boxes lay out their insides when shown
+        for (QLabel *label : window.findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                check(*label, label->text(),
+                      label->contentsRect().marginsRemoved(
+                          QMargins(label->margin(), label->margin(), label->margin(), label->margin())),
+                      label->font());
+        for (QPlainTextEdit *box : window.findChildren<QPlainTextEdit *>()) {
+            const int margin = qCeil(box->document()->documentMargin());
+            check(*box, box->toPlainText(),
+                  box->viewport()->rect().marginsRemoved({margin, margin, margin, margin}), box->font());
+        }
+    };
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName().startsWith(QLatin1String("Tfrm")))
+            checkAll(*window);
+    // The splash's status line runs through its texts.
+    frmSplScr->Timer1.stop();
+    for (int tick = 0; tick < 100; ++tick) {
+        frmSplScr->Timer1Timer();
+        check(*frmSplScr->Panel2, frmSplScr->Panel2->text(), frmSplScr->Panel2->contentsRect(),
+              frmSplScr->Panel2->font());
+    }
+    cut.removeDuplicates();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
 }
 
 void TestWindows::stopFromTheMenu()
