@@ -14,6 +14,7 @@
 
 int main(int argc, char *argv[])
 {
+    kemlot::ui::preferX11();
     QApplication app(argc, argv);
     // The title the desktop shows for the program; window captions stay as they are.
     QApplication::setApplicationName(QStringLiteral("VUSK_Tolmar v1.0"));

@@ -44,6 +44,23 @@ std::uint16_t keyCode(const QKeyEvent &event)
     }
 }
 
+QByteArray platformFor(QByteArrayView chosen, QByteArrayView display, QByteArrayView waylandDisplay,
+                       QByteArrayView sessionType)
+{
+    const bool wayland = !waylandDisplay.isEmpty() || sessionType == "wayland";
+    if (!chosen.isEmpty() || display.isEmpty() || !wayland)
+        return {};
+    return QByteArrayLiteral("xcb;wayland"); // tried in this order
+}
+
+void preferX11()
+{
+    const QByteArray platform = platformFor(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"),
+                                            qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE"));
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
+}
+
 std::function<void()> endProcess = [] { std::_Exit(0); };
 
 void setUpApplication()

@@ -5,6 +5,8 @@
 // keyboard going to the right one, close boxes that only hide, and ending
 // the process at once.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QColor>
 #include <QPoint>
 #include <QSize>
@@ -21,6 +23,16 @@ namespace kemlot::ui {
 // The game's key codes: Space 32, Return and keypad Enter 13, Escape 27;
 // every other key 0.
 std::uint16_t keyCode(const QKeyEvent &event);
+
+// The windows place themselves, stay above one another and hand the
+// keyboard on, which an X server lets a program do and Wayland does not.
+// On a Wayland desktop that also runs X (XWayland) the game takes X, unless
+// the user chose a platform with QT_QPA_PLATFORM; Wayland stays the fallback.
+// Returns what QT_QPA_PLATFORM is to be, or nothing to leave it alone.
+QByteArray platformFor(QByteArrayView chosen, QByteArrayView display, QByteArrayView waylandDisplay,
+                       QByteArrayView sessionType);
+// Applies that to this process; before the application object is made.
+void preferX11();
 
 // Ends the process at once, with nothing saved. Tests replace it.
 extern std::function<void()> endProcess;

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void splashTimerRunsOnItsOwn();
     void helpWindowShowsTheRules();
     void aboutWindowTextBoxesDragInsteadOfSelecting();
+    void platformChoice_data();
+    void platformChoice();
     void jpegDecoder_data();
     void jpegDecoder();
 };
@@ -260,6 +262,37 @@ void TestStartup::jpegDecoder()
         QVERIFY(qGray(image.pixel(0, 0)) < 80);
         QVERIFY(image.pixelColor(45, 46).green() > 120);
     }
+}
+
+void TestStartup::platformChoice_data()
+{
+    QTest::addColumn<QByteArray>("chosen"); // QT_QPA_PLATFORM
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("waylandDisplay");
+    QTest::addColumn<QByteArray>("sessionType");
+    QTest::addColumn<QByteArray>("platform"); // empty: left as it is
+    QTest::newRow("Wayland desktop with XWayland")
+        << QByteArray() << QByteArray(":0") << QByteArray("wayland-0") << QByteArray("wayland")
+        << QByteArray("xcb;wayland");
+    QTest::newRow("Wayland display, no session type")
+        << QByteArray() << QByteArray(":1") << QByteArray("wayland-1") << QByteArray()
+        << QByteArray("xcb;wayland");
+    QTest::newRow("Wayland alone") << QByteArray() << QByteArray() << QByteArray("wayland-0")
+                                   << QByteArray("wayland") << QByteArray();
+    QTest::newRow("X desktop") << QByteArray() << QByteArray(":0") << QByteArray() << QByteArray("x11")
+                               << QByteArray();
+    QTest::newRow("the user's choice") << QByteArray("wayland") << QByteArray(":0") << QByteArray("wayland-0")
+                                       << QByteArray("wayland") << QByteArray();
+}
+
+void TestStartup::platformChoice()
+{
+    QFETCH(QByteArray, chosen);
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(QByteArray, sessionType);
+    QFETCH(QByteArray, platform);
+    QCOMPARE(platformFor(chosen, display, waylandDisplay, sessionType), platform);
 }
 
 QTEST_MAIN(TestStartup)
