@@ -6,7 +6,10 @@
 #include "core/Records.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
+
+#include <cstdio>
 
 #ifdef KEMLOT_BENCH_STARTUP
 #include "FirstPaint.h"
@@ -19,6 +22,15 @@ int main(int argc, char *argv[])
     // The title the desktop shows for the program; window captions stay as they are.
     QApplication::setApplicationName(QStringLiteral("VUSK_Tolmar v1.0"));
     QApplication::setDesktopFileName(QStringLiteral("org.kemlot.Kemlot"));
+    // Started from the desktop's menu, the game keeps its records in the
+    // user's data folder; from a terminal, in the folder it was started in.
+    if (QApplication::arguments().contains(QStringLiteral("--data-folder"))) {
+        QString reason;
+        if (!kemlot::enterDesktopDataFolder(&reason))
+            std::fprintf(stderr, "kemlot: cannot keep the records in %s (%s); they stay in %s\n",
+                         qPrintable(kemlot::desktopDataFolder()), qPrintable(reason),
+                         qPrintable(QDir::currentPath()));
+    }
     kemlot::ui::setUpApplication();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
 

@@ -2,6 +2,8 @@
 
 #include "CodePage.h"
 
+#include <QFileInfo>
+
 #include <numeric>
 #include <utility>
 
@@ -140,8 +142,9 @@ void Game::FinishMatch()
 {
     port.setTimerEnabled(false);
     port.setResultText(resultText(s));
-    SaveStat({s.PlayerName1.left(MaxNameLength), s.Score1}, {s.PlayerName2.left(MaxNameLength), s.Score2},
-             port.speedLevel(), records);
+    const SaveStatus saved =
+        SaveStat({s.PlayerName1.left(MaxNameLength), s.Score1}, {s.PlayerName2.left(MaxNameLength), s.Score2},
+                 port.speedLevel(), records);
     port.refRecords();
     s.LastName1 = s.PlayerName1;
     s.LastName2 = s.PlayerName2;
@@ -150,6 +153,10 @@ void Game::FinishMatch()
     port.setMenuEnabled(MenuItem::Options, true);
     port.setMenuEnabled(MenuItem::Start, true);
     port.setMenuEnabled(MenuItem::Stop, false);
+    // The match has ended as any other; the players learn that its results
+    // are lost, over the result.
+    if (!saved)
+        port.recordsNotSaved(QFileInfo(records).absoluteFilePath(), saved.reason);
 }
 
 void Game::showHeadings()

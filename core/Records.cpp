@@ -1,11 +1,20 @@
 #include "Records.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <QScopeGuard>
+#include <QStandardPaths>
+
 #include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kemlot {
 
@@ -108,6 +117,24 @@ void insertResults(RecordTables &tables, int speedLevel, const TScoreRec &rec1, 
     }
 }
 
+QString desktopDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kemlot");
+}
+
+bool enterDesktopDataFolder(QString *reason)
+{
+    const QString folder = desktopDataFolder();
+    const QByteArray name = QFile::encodeName(folder);
+    errno = 0;
+    if (!QDir().mkpath(folder) || ::chdir(name.constData()) != 0) {
+        if (reason)
+            *reason = qt_error_string(errno ? errno : ENOENT);
+        return false;
+    }
+    return true;
+}
+
 RecordTables LoadRecordTables(const QString &path)
 {
     // Only a regular file is read: a pipe or a device of that name would
@@ -123,46 +150,156 @@ RecordTables LoadRecordTables(const QString &path)
 
 namespace {
 
-// Where a save goes, or empty when the records file must be left as it is.
-// A file that exists but carries no write permission is kept, as it would be
-// if we wrote it in place; root passes every access check, so the permission
-// bits are looked at as well (WriteUser is only what an access check says).
-// A link is followed to its target, also one that does not exist yet; a link
-// that leads to another dangling link or round in a loop is left alone.
-QString savePath(const QString &path)
+QString systemReason(int error)
+{
+    return qt_error_string(error);
+}
+
+// Where a save goes, or empty (and why) when the records file must be left
+// as it is. A file that exists but carries no write permission is kept, as
+// it would be for anyone but root, who passes every access check; so the
+// permission bits are looked at as well. A link is followed to its target,
+// also one that does not exist yet; a link that leads to another dangling
+// link or round in a loop is left alone.
+QString savePath(const QString &path, QString &reason)
 {
     const QFileInfo info(path);
     if (info.isSymLink() && !info.exists()) {
         const QFileInfo target(info.symLinkTarget());
-        return target.isSymLink() ? QString() : target.filePath();
-    }
-    if (!info.exists())
-        return path;
-    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite))
+        if (!target.isSymLink())
+            return target.filePath();
+        reason = systemReason(ELOOP);
         return {};
+    }
+    if (!info.exists()) {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno != ENOENT) {
+            reason = systemReason(errno); // not a directory, a loop, ...
+            return {};
+        }
+        return path;
+    }
+    if (info.isDir()) {
+        reason = systemReason(EISDIR);
+        return {};
+    }
+    if (!info.isFile()) { // a pipe or a device
+        reason = QStringLiteral("Not a regular file");
+        return {};
+    }
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (!info.isWritable() || !(info.permissions() & anyWrite)) {
+        reason = systemReason(EACCES);
+        return {};
+    }
     return path;
+}
+
+SaveStatus failed(int error)
+{
+    return {false, systemReason(error)};
+}
+
+// What the system said when a step on the file failed; Qt's own words
+// where the step left no error number.
+SaveStatus failed(int error, const QFileDevice &file)
+{
+    return error ? failed(error) : SaveStatus{false, file.errorString()};
+}
+
+bool readAt(int fd, char *data, qsizetype size)
+{
+    for (qsizetype done = 0; done < size;) {
+        const ssize_t n = ::pread(fd, data + done, std::size_t(size - done), off_t(done));
+        if (n <= 0 && !(n < 0 && errno == EINTR))
+            return false;
+        done += std::max<ssize_t>(n, 0);
+    }
+    return true;
+}
+
+bool writeAt(int fd, const char *data, qsizetype size)
+{
+    for (qsizetype done = 0; done < size;) {
+        const ssize_t n = ::pwrite(fd, data + done, std::size_t(size - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// Rewrites an existing file through its own inode, so that it keeps its
+// owner, mode and hard links. The old bytes that the new ones cover are
+// kept first; if writing, syncing or cutting the file to its new length
+// fails, they go back, and the file its old length.
+SaveStatus writeInPlace(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return failed(errno);
+    const auto close = qScopeGuard([fd] { ::close(fd); });
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return failed(errno);
+    if (!S_ISREG(st.st_mode))
+        return failed(EINVAL);
+    const qsizetype oldSize = qsizetype(st.st_size);
+    QByteArray old(std::min(oldSize, bytes.size()), Qt::Uninitialized);
+    if (!readAt(fd, old.data(), old.size()))
+        return failed(errno ? errno : EIO);
+
+    if (writeAt(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0 &&
+        (bytes.size() >= oldSize || ::ftruncate(fd, off_t(bytes.size())) == 0) && ::fsync(fd) == 0)
+        return {true, {}};
+
+    const int error = errno;
+    writeAt(fd, old.constData(), old.size());
+    if (bytes.size() > oldSize)
+        static_cast<void>(::ftruncate(fd, off_t(oldSize)));
+    ::fsync(fd);
+    return failed(error);
 }
 
 } // namespace
 
-bool SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel, const QString &path)
+SaveStatus SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel, const QString &path)
 {
     RecordTables tables = LoadRecordTables(path);
     insertResults(tables, speedLevel, rec1, rec2);
-    const QString target = savePath(path);
+    QString reason;
+    const QString target = savePath(path, reason);
     if (target.isEmpty())
-        return false;
+        return {false, reason};
 
     const QByteArray bytes = encodeRecordTables(tables);
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        const int error = errno;
+        // The folder takes no new file; the file itself may still be written.
+        if (QFileInfo(target).isFile())
+            return writeInPlace(target, bytes);
+        return failed(error, file);
+    }
     // A short write shows only in flush(): commit() would still put the cut
     // file in place of the old one.
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return false; // the unfinished new file is discarded, the old one stays
-    return file.commit();
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const int error = errno;
+        return failed(error, file); // the unfinished new file is discarded, the old one stays
+    }
+    errno = 0;
+    if (!file.commit()) {
+        const int error = errno;
+        return failed(error, file);
+    }
+    return {true, {}};
 }
 
 } // namespace kemlot

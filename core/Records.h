@@ -69,6 +69,15 @@ void insertResults(RecordTables &tables, int speedLevel, const TScoreRec &rec1, 
 
 inline const QString RecordsFileName = QStringLiteral("stat.stt");
 
+// The folder a game started from the desktop's menu runs in, so that its
+// records are there: kemlot in the user's data folder ($XDG_DATA_HOME,
+// ~/.local/share by default).
+QString desktopDataFolder();
+// Makes that folder where it is missing and runs the process in it; false
+// (with the reason) when it can be neither made nor entered, and the
+// process stays where it was.
+bool enterDesktopDataFolder(QString *reason = nullptr);
+
 // The largest file the reader can use; anything past it is never read.
 inline constexpr qsizetype MaxRecordsFileSize = StoredEntries * (2 + MaxNameLength) * 4;
 
@@ -76,10 +85,22 @@ inline constexpr qsizetype MaxRecordsFileSize = StoredEntries * (2 + MaxNameLeng
 // leaves the defaults.
 RecordTables LoadRecordTables(const QString &path = RecordsFileName);
 
-// Loads, inserts both results and rewrites the file. The old file is
-// replaced only once the new one is written whole; returns false when it
-// was left as it was.
-bool SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel,
-              const QString &path = RecordsFileName);
+// How a save went; when the file was left as it was, the reason the system
+// gave ("Permission denied").
+struct SaveStatus
+{
+    bool saved = false;
+    QString reason;
+
+    explicit operator bool() const { return saved; }
+};
+
+// Loads, inserts both results and rewrites the file. Where the folder takes
+// a new file, the new records are written beside the old and put in their
+// place only once whole; where it does not but the file itself may be
+// written, the file is rewritten in place and gets its old bytes back if
+// any step fails. Either way a failed save leaves the old file as it was.
+SaveStatus SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel,
+                    const QString &path = RecordsFileName);
 
 } // namespace kemlot

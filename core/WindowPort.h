@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 namespace kemlot {
 
@@ -47,6 +48,9 @@ public:
     virtual int speedLevel() const = 0;
     // Reloads the records and redraws an open records window.
     virtual void refRecords() = 0;
+    // Tells the players that a finished match's results could not be kept:
+    // the records file's full path and the reason the system gave.
+    virtual void recordsNotSaved(const QString &path, const QString &reason) = 0;
 };
 
 } // namespace kemlot

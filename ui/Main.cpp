@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "Help.h"
+#include "Message.h"
 #include "Name.h"
 #include "Options.h"
 #include "Platform.h"
@@ -222,6 +223,13 @@ bool TfrmKemlot::statOldChecked() const
 bool TfrmKemlot::statNowChecked() const
 {
     return frmStat->RadioButton2->isChecked();
+}
+
+void TfrmKemlot::recordsNotSaved(const QString &path, const QString &reason)
+{
+    showMessage(
+        tr("Records not saved"),
+        tr("The results of this match could not be saved in the records file\n%1:\n%2.").arg(path, reason));
 }
 
 int TfrmKemlot::speedLevel() const

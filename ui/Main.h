@@ -59,6 +59,7 @@ private:
     void refStat(StatKind kind) override { RefStat(kind); }
     int speedLevel() const override;
     void refRecords() override { RefRecords(); }
+    void recordsNotSaved(const QString &path, const QString &reason) override;
 
     Game match;
 };

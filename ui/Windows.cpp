@@ -3,6 +3,7 @@
 #include "About.h"
 #include "Help.h"
 #include "Main.h"
+#include "Message.h"
 #include "Name.h"
 #include "Options.h"
 #include "Records.h"
@@ -40,6 +41,7 @@ Windows::~Windows()
     // The splash timer would otherwise reach for windows already gone.
     splScr->Timer1.stop();
     kemlot->Timer1.stop();
+    closeMessages();
     help.reset();
     about.reset();
     records.reset();

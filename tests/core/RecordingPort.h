@@ -51,6 +51,10 @@ public:
         return speed;
     }
     void refRecords() override { log.append("refRecords"); }
+    void recordsNotSaved(const QString &path, const QString &reason) override
+    {
+        log.append("not saved " + path + ": " + reason);
+    }
 
     int count(const QString &entry) const { return int(log.count(entry)); }
 

@@ -3,7 +3,9 @@
 #include "core/Game.h"
 #include "core/Records.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +102,7 @@ private Q_SLOTS:
     void finishNamesTheWinnerAndStoresBothResults_data();
     void finishNamesTheWinnerAndStoresBothResults();
     void finishReadsTheSpeedAtThatMoment();
+    void finishThatCannotSaveSaysSoOnce();
     void lostKeyboardRearmsBothKeys();
     void statisticsShowPlainSums();
     void oldStatisticsShowLastFinishedNamesOverThePreviousMatch();
@@ -457,6 +460,27 @@ void TestGame::finishReadsTheSpeedAtThatMoment()
     QCOMPARE(tables[5][1], (TScoreRec{"Boris", 70}));
     QCOMPARE(tables[0], defaultRecordTables()[0]);
     QCOMPARE(tables[3], defaultRecordTables()[3]);
+}
+
+void TestGame::finishThatCannotSaveSaysSoOnce()
+{
+    Fixture f;
+    QVERIFY(QDir(f.dir.path()).mkdir("stat.stt")); // a folder where the records belong
+    f.game.StartMatch("Anna", "Boris");
+    QVERIFY(f.pressAll(KeySpace, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    QVERIFY(f.pressAll(KeyEnter, {1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    QVERIFY(f.tickTo(11));
+    f.port.log.clear();
+    f.game.KeyDown(KeyEnter);
+
+    // The match ends as any other; then, once, the players are told.
+    const QString told =
+        "not saved " + QFileInfo(f.dir.filePath("stat.stt")).absoluteFilePath() + ": Is a directory";
+    QCOMPARE(f.port.log.mid(3), (QStringList{"timer off", "result", "speed", "refRecords", "show result",
+                                             "menu 2 on", "menu 0 on", "menu 1 off", told, "refStat now"}));
+    QVERIFY(!f.state().Playing);
+    QCOMPARE(f.port.resultText, toCp1251(u"Победил Boris"));
+    QVERIFY(QFileInfo(f.dir.filePath("stat.stt")).isDir());
 }
 
 void TestGame::lostKeyboardRearmsBothKeys()

@@ -3,11 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
 #include <csignal>
+#include <cstring>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -64,6 +71,92 @@ bool writeAll(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// A save by a user without root's rights, who meets the permission checks
+// that root passes: in a child that drops to nobody when the suite runs as
+// root, else right here. Before the save the child may lower its file size
+// limit. ran is false, with why, where dropping is impossible.
+struct Unprivileged
+{
+    bool ran = false;
+    QString why;
+    SaveStatus status;
+};
+
+Unprivileged saveUnprivileged(const QString &path, const TScoreRec &rec1, const TScoreRec &rec2,
+                              rlim_t fileSizeLimit = RLIM_INFINITY)
+{
+    const auto save = [&] {
+        if (fileSizeLimit != RLIM_INFINITY) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = fileSizeLimit;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        return SaveStat(rec1, rec2, 1, path);
+    };
+    if (geteuid() != 0) {
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_DFL);
+        Unprivileged result{true, {}, save()};
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        return result;
+    }
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {false, QStringLiteral("no pipe"), {}};
+    const pid_t child = fork();
+    if (child < 0)
+        return {false, QStringLiteral("no fork"), {}};
+    if (child == 0) {
+        ::close(channel[0]);
+        const passwd *nobody = getpwnam("nobody");
+        QByteArray report;
+        if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+            setuid(nobody->pw_uid) != 0) {
+            report = "drop:" + QByteArray(std::strerror(errno));
+        } else {
+            const SaveStatus status = save();
+            report = (status.saved ? "1:" : "0:") + status.reason.toUtf8();
+        }
+        static_cast<void>(::write(channel[1], report.constData(), std::size_t(report.size())));
+        _exit(0);
+    }
+    ::close(channel[1]);
+    QByteArray report;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, n);
+    ::close(channel[0]);
+    int exitStatus = 0;
+    waitpid(child, &exitStatus, 0);
+    if (report.startsWith("drop:"))
+        return {false, QStringLiteral("cannot drop to nobody: ") + QString::fromUtf8(report.mid(5)), {}};
+    if (!report.startsWith("1:") && !report.startsWith("0:"))
+        return {false, QStringLiteral("the child said nothing"), {}};
+    return {true, {}, {report.startsWith("1:"), QString::fromUtf8(report.mid(2))}};
+}
+
+struct FileId
+{
+    dev_t device;
+    ino_t inode;
+    uid_t owner;
+    mode_t mode;
+    nlink_t links;
+};
+
+FileId fileId(const QString &path)
+{
+    struct stat st
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return {st.st_dev, st.st_ino, st.st_uid, st.st_mode, st.st_nlink};
+}
+
 } // namespace
 
 class TestRecords : public QObject
@@ -76,6 +169,17 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         path = dir.filePath("stat.stt");
         QFile::remove(path);
+    }
+
+    // An empty folder of that name in the test's own folder, which the
+    // unprivileged user may enter.
+    QString freshFolder(const QString &name)
+    {
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        const QString folder = dir.filePath(name);
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+        QDir(folder).removeRecursively();
+        return QDir().mkpath(folder) ? folder : QString();
     }
 
     void defaultsAreUnknownWithZeroOr999();
@@ -95,6 +199,11 @@ private Q_SLOTS:
     void oddRecordsFilesAreReadAsDefaults_data();
     void oddRecordsFilesAreReadAsDefaults();
     void linkIsFollowedToItsTarget();
+    void desktopGameRunsInTheDataFolder();
+    void sharedFileInAReadOnlyFolderIsWrittenInPlace();
+    void inPlaceWriteThatFailsPutsTheOldBytesBack();
+    void unprivilegedSaveThatCannotWriteSaysWhy_data();
+    void unprivilegedSaveThatCannotWriteSaysWhy();
 
 private:
     QTemporaryDir dir;
@@ -276,14 +385,19 @@ void TestRecords::characterUnitsIgnoreTheirUpperBits()
 void TestRecords::saveThatCannotWriteLeavesTheOldFile_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("read-only file") << "readonly";
-    QTest::newRow("records name is a directory") << "directory";
-    QTest::newRow("parent path is a file") << "parent";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only file") << "readonly"
+                                    << "Permission denied";
+    QTest::newRow("records name is a directory") << "directory"
+                                                 << "Is a directory";
+    QTest::newRow("parent path is a file") << "parent"
+                                           << "Not a directory";
 }
 
 void TestRecords::saveThatCannotWriteLeavesTheOldFile()
 {
     QFETCH(QString, fault);
+    QFETCH(QString, reason);
     QVERIFY(SaveStat({"Kept", 77}, {"Also", 66}, 1, path));
     const QByteArray before = readAll(path);
     QString target = path;
@@ -296,7 +410,9 @@ void TestRecords::saveThatCannotWriteLeavesTheOldFile()
     } else {
         target = path + "/stat.stt";
     }
-    QVERIFY(!SaveStat({"Lost", 999}, {"Gone", 1}, 1, target));
+    const SaveStatus status = SaveStat({"Lost", 999}, {"Gone", 1}, 1, target);
+    QVERIFY(!status);
+    QCOMPARE(status.reason, reason);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(readAll(path), before);
     QVERIFY(QFileInfo(path).isFile());
@@ -322,11 +438,12 @@ void TestRecords::writeErrorInTheMiddleLeavesTheOldFile()
     rlimit small = old;
     small.rlim_cur = 1000;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = SaveStat({"Lost", 999}, {"Gone", 1}, 1, path);
+    const SaveStatus saved = SaveStat({"Lost", 999}, {"Gone", 1}, 1, path);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!saved);
+    QCOMPARE(saved.reason, QStringLiteral("File too large"));
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"stat.stt"});
     // And the game goes on: the next save works.
@@ -362,7 +479,7 @@ void TestRecords::oddRecordsFilesAreReadAsDefaults()
     QCOMPARE(LoadRecordTables(path), defaultRecordTables());
 
     // Saving replaces only an ordinary file; anything else stays what it was.
-    const bool saved = SaveStat({"A", 1}, {"B", 2}, 1, path);
+    const SaveStatus saved = SaveStat({"A", 1}, {"B", 2}, 1, path);
     const QFileInfo after(path);
     if (kind == "empty") {
         QVERIFY(saved);
@@ -399,6 +516,131 @@ void TestRecords::linkIsFollowedToItsTarget()
         QCOMPARE(tables[1][2].Points, targetExists ? 20 : 0);
         QVERIFY(QFile::remove(path));
     }
+}
+
+// Started from the desktop's menu, the game runs in kemlot in the user's
+// data folder, made where missing, and keeps "stat.stt" there.
+void TestRecords::desktopGameRunsInTheDataFolder()
+{
+    const QString startedIn = QDir::currentPath();
+    const QByteArray home = qgetenv("HOME"), dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] {
+        QDir::setCurrent(startedIn);
+        qputenv("HOME", home);
+        if (dataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", dataHome);
+    });
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
+    QVERIFY(enterDesktopDataFolder());
+    QCOMPARE(QDir::currentPath(), root + "/data/kemlot");
+    QVERIFY(SaveStat({"Here", 5}, {"There", 6}, 1));
+    QCOMPARE(LoadRecordTables(root + "/data/kemlot/stat.stt")[3][0], (TScoreRec{"Here", 5}));
+
+    qunsetenv("XDG_DATA_HOME");
+    qputenv("HOME", QFile::encodeName(root + "/home"));
+    QVERIFY(enterDesktopDataFolder());
+    QCOMPARE(QDir::currentPath(), root + "/home/.local/share/kemlot");
+
+    // A data folder that cannot be made: the process stays where it was.
+    QVERIFY(writeAll(root + "/file", "x"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/file"));
+    QString reason;
+    QVERIFY(!enterDesktopDataFolder(&reason));
+    QCOMPARE(reason, QStringLiteral("Not a directory"));
+    QCOMPARE(QDir::currentPath(), root + "/home/.local/share/kemlot");
+}
+
+// A shared high-score file: a folder nobody may add to, holding a file
+// everyone may write. The save goes into the file itself, which keeps its
+// inode, owner, mode and second name.
+void TestRecords::sharedFileInAReadOnlyFolderIsWrittenInPlace()
+{
+    const QString shared = freshFolder("shared");
+    const QString file = shared + "/stat.stt";
+    QVERIFY(SaveStat({"Kept", 77}, {"Also", 66}, 1, file));
+    QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(shared + "/other").constData()),
+             0);
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0666) == 0);
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0555) == 0);
+    const QByteArray before = readAll(file);
+    const FileId was = fileId(file);
+
+    const Unprivileged run = saveUnprivileged(file, {"Newcomer", 500}, {"Second", 10});
+    ::chmod(QFile::encodeName(shared).constData(), 0755);
+    if (!run.ran)
+        QSKIP(qPrintable(run.why));
+    QVERIFY2(run.status.saved, qPrintable(run.status.reason));
+
+    RecordTables expected = decodeRecordTables(before);
+    insertResults(expected, 1, {"Newcomer", 500}, {"Second", 10});
+    QCOMPARE(readAll(file), encodeRecordTables(expected));
+    const FileId now = fileId(file);
+    QCOMPARE(now.inode, was.inode);
+    QCOMPARE(now.device, was.device);
+    QCOMPARE(now.owner, was.owner);
+    QCOMPARE(now.mode, was.mode);
+    QCOMPARE(now.links, nlink_t(2));
+    QCOMPARE(readAll(shared + "/other"), readAll(file));
+    QCOMPARE(QDir(shared).entryList(QDir::Files | QDir::Hidden), (QStringList{"other", "stat.stt"}));
+}
+
+// The same file, and the write fails part way (the file may not grow past
+// its old size): the old bytes go back, the file keeps its old length.
+void TestRecords::inPlaceWriteThatFailsPutsTheOldBytesBack()
+{
+    const QString shared = freshFolder("shared");
+    const QString file = shared + "/stat.stt";
+    QVERIFY(SaveStat({"Kept", 77}, {"Also", 66}, 1, file));
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0666) == 0);
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0555) == 0);
+    const QByteArray before = readAll(file);
+
+    const QByteArray longName(24, 'x');
+    const Unprivileged run =
+        saveUnprivileged(file, {longName, 500}, {longName + "y", 400}, rlim_t(before.size()));
+    ::chmod(QFile::encodeName(shared).constData(), 0755);
+    if (!run.ran)
+        QSKIP(qPrintable(run.why));
+    QVERIFY(!run.status.saved);
+    QCOMPARE(run.status.reason, QStringLiteral("File too large"));
+    QCOMPARE(readAll(file), before);
+    QCOMPARE(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList{"stat.stt"});
+}
+
+void TestRecords::unprivilegedSaveThatCannotWriteSaysWhy_data()
+{
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<int>("fileMode");
+    QTest::newRow("folder and file read-only") << true << 0444;
+    QTest::newRow("no file yet, folder read-only") << false << 0;
+}
+
+void TestRecords::unprivilegedSaveThatCannotWriteSaysWhy()
+{
+    QFETCH(bool, fileThere);
+    QFETCH(int, fileMode);
+    const QString folder = freshFolder("locked");
+    const QString file = folder + "/stat.stt";
+    if (fileThere) {
+        QVERIFY(SaveStat({"Kept", 77}, {"Also", 66}, 1, file));
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(fileMode)) == 0);
+    }
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+    const QByteArray before = readAll(file);
+
+    const Unprivileged run = saveUnprivileged(file, {"Lost", 999}, {"Gone", 1});
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    if (!run.ran)
+        QSKIP(qPrintable(run.why));
+    QVERIFY(!run.status.saved);
+    QCOMPARE(run.status.reason, QStringLiteral("Permission denied"));
+    QCOMPARE(QFileInfo::exists(file), fileThere);
+    QCOMPARE(readAll(file), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), fileThere ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

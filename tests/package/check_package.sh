@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder, checks what it holds and
 # where, unpacks it into a scratch root, and checks that the installed
-# program finds all its libraries and starts.
+# program finds all its libraries, starts, and, started from its desktop
+# entry, keeps its records in the user's data folder. Needs an X server in
+# DISPLAY (xvfb-run) for that last part.
 #   check_package.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -18,7 +20,7 @@ echo "built $(basename "$deb")"
 
 app=org.kemlot.Kemlot
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents"
-for f in ./usr/bin/kemlot \
+for f in ./usr/games/kemlot \
          ./usr/share/applications/$app.desktop \
          ./usr/share/metainfo/$app.metainfo.xml \
          ./usr/share/icons/hicolor/48x48/apps/$app.png \
@@ -34,7 +36,7 @@ for d in libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo qt6-qpa-plugins f
 done
 
 dpkg -x "$deb" "$work/root"
-bin=$work/root/usr/bin/kemlot
+bin=$work/root/usr/games/kemlot
 if ldd "$bin" | grep -q 'not found'; then
     ldd "$bin" >&2
     fail "unresolved libraries"
@@ -49,4 +51,40 @@ set +e
 rc=$?
 set -e
 [ $rc -eq 124 ] || fail "the installed program ended with $rc instead of running"
+# Started from the desktop's menu: the entry's command, the installed game
+# at /usr/games (here under the scratch root), run in the home folder as a
+# desktop does. It runs in ~/.local/share/kemlot, made for it, and a match
+# played there leaves its records there, and none in the home folder.
+entry=$work/root/usr/share/applications/$app.desktop
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[ "$exec_line" = "/usr/games/kemlot --data-folder" ] || fail "Exec is '$exec_line'"
+[ -n "${DISPLAY:-}" ] || fail "no X server to start the game on"
+read -r -a command <<<"${exec_line/#\/usr/$work/root/usr}"
+home=$work/desktop-home
+mkdir "$home"
+(cd "$home" && exec env -u XDG_DATA_HOME HOME="$home" QT_QPA_PLATFORM=xcb "${command[@]}" >"$work/game.log" 2>&1) &
+game=$!
+trap 'kill "$game" 2>/dev/null; rm -rf "$work"' EXIT
+data=$home/.local/share/kemlot
+for _ in $(seq 100); do [ "$(readlink "/proc/$game/cwd" 2>/dev/null)" = "$data" ] && break; sleep 0.05; done
+[ "$(readlink "/proc/$game/cwd")" = "$data" ] || fail "runs in $(readlink "/proc/$game/cwd"), not $data"
+# A click on the splash's picture brings up the game window; Ctrl+A, Enter
+# starts a match of Player1 and Player2; ten presses each finish it.
+for _ in $(seq 100); do xdotool search --name '^VUSK TOLMAR$' >/dev/null 2>&1 && break; sleep 0.05; done
+read -r width height < <(xdotool getdisplaygeometry)
+xdotool mousemove $((width / 2)) $((height / 2 - 10)) click 1
+for _ in $(seq 100); do xdotool search --onlyvisible --name '^VUSK TOLMAR$' >/dev/null 2>&1 && break; sleep 0.05; done
+sleep 0.3
+xdotool key ctrl+a
+sleep 0.3
+xdotool key Return
+sleep 0.3
+for _ in $(seq 10); do xdotool key space; sleep 0.03; xdotool key Return; sleep 0.03; done
+for _ in $(seq 100); do [ -f "$data/stat.stt" ] && break; sleep 0.05; done
+[ -f "$data/stat.stt" ] || { cat "$work/game.log" >&2; fail "no records in $data after a match"; }
+size=$(stat -c %s "$data/stat.stt")
+# 60 entries: 58 "Unknown" (7 characters) and "Player1", "Player2" (7 each).
+[ "$size" -eq $((4 * (120 + 60 * 7))) ] || fail "records file of $size bytes"
+[ ! -e "$home/stat.stt" ] || fail "records in the home folder too"
+echo "desktop start keeps the records in $data"
 echo "package ok"

@@ -7,7 +7,9 @@
 #include "core/Records.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -96,6 +98,7 @@ private Q_SLOTS:
     void recordsClickOnTheCheckedButtonDoesNothing();
     void recordsWindowUpdatesAtTheEndOfAMatch();
     void recordsFromADamagedFile();
+    void failedSaveIsToldAndTheRecordsStayAsTheFileHasThem();
 };
 
 void TestLists::listsAreLaidOutAsTheirForms()
@@ -354,6 +357,69 @@ void TestLists::recordsFromADamagedFile()
     QVERIFY(writeFile(program.recordsPath(), QByteArray(5000, '\xff')));
     QTest::mouseClick(frmRecords->RadioButton2, Qt::LeftButton);
     QCOMPARE(column(recordsList(), 1), repeated("Unknown", 10));
+}
+
+namespace {
+
+QList<QWidget *> messageWindows()
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "MessageWindow" && w->isVisible())
+            found.append(w);
+    return found;
+}
+
+} // namespace
+
+void TestLists::failedSaveIsToldAndTheRecordsStayAsTheFileHasThem()
+{
+    Program program;
+    frmKemlot->game().StartMatch("Kept", "Also");
+    QVERIFY(playMatch({3, 3, 3, 3, 3, 3, 3, 3, 3, 3}, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4}));
+    QVERIFY(messageWindows().isEmpty());
+    QTest::mouseClick(frmWin->btnOK, Qt::LeftButton);
+    QVERIFY(QFile::setPermissions(program.recordsPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    QFile file(program.recordsPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    QVERIFY(showAndActivate(*frmKemlot));
+    frmKemlot->Records1->trigger();
+    QTest::mouseClick(frmRecords->RadioButton5, Qt::LeftButton);
+    frmKemlot->game().StartMatch("Lost", "Gone");
+    QVERIFY(playMatch({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+
+    // The match ended as any other ...
+    QVERIFY(!program.state().Playing);
+    QVERIFY(frmWin->isVisible());
+    QCOMPARE(frmWin->Label1->text(), QStringLiteral("Победила Дружба!"));
+    // ... the records window shows what the file holds, which is what it held ...
+    QCOMPARE(column(recordsList(), 1).mid(0, 3), (QStringList{"Kept", "Also", "Unknown"}));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    // ... and one message, in a window of its own that has the keyboard,
+    // says where and why.
+    const QList<QWidget *> told = messageWindows();
+    QCOMPARE(told.size(), 1);
+    QVERIFY(QTest::qWaitForWindowActive(told[0]));
+    const QString text = told[0]->findChild<QLabel *>("Text")->text();
+    QVERIFY2(text.contains(QFileInfo(program.recordsPath()).absoluteFilePath()), qPrintable(text));
+    QVERIFY2(text.contains("Permission denied"), qPrintable(text));
+    QVERIFY(told[0] != frmWin);
+
+    // Enter on its "OK" takes it away; the result is still there, with the keyboard.
+    type(Qt::Key_Return);
+    QVERIFY(messageWindows().isEmpty());
+    QVERIFY(QTest::qWaitForWindowActive(frmWin));
+
+    // Every failed save says so once more.
+    QTest::mouseClick(frmWin->btnOK, Qt::LeftButton);
+    frmKemlot->game().StartMatch("Lost", "Again");
+    QVERIFY(playMatch({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    QCOMPARE(messageWindows().size(), 1);
 }
 
 QTEST_MAIN(TestLists)
