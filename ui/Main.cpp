@@ -196,8 +196,7 @@ void TfrmKemlot::centreGameWindow()
 
 void TfrmKemlot::setResultText(const QByteArray &text)
 {
-    frmWin->Label1->setText(fromCp1251(text));
-    frmWin->Label1->adjustSize();
+    frmWin->setResult(fromCp1251(text));
 }
 
 void TfrmKemlot::showResultDialog()

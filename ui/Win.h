@@ -11,6 +11,12 @@ class TfrmWin : public FixedWindow, public Ui::TfrmWin
 public:
     TfrmWin();
 
+    // The winner's text, the label sized to it.
+    void setResult(const QString &text);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void btnOKClick() { hideWindow(*this); }
 };

@@ -125,7 +125,7 @@ void TestWindows::controlsStandWhereTheFormsPutThem()
     QVERIFY(w);
     auto *c = w->findChild<QWidget *>(control);
     QVERIFY2(c, qPrintable(control));
-    if (qobject_cast<QLabel *>(c) && (window == "TfrmName" || window == "TfrmWin")) {
+    if (qobject_cast<QLabel *>(c) && window == "TfrmName") {
         // Sized to their texts: the place and height hold, the width fits the text.
         QCOMPARE(c->pos(), geometry.topLeft());
         QCOMPARE(c->height(), geometry.height());
