@@ -131,7 +131,7 @@ void TfrmKemlot::keyPressEvent(QKeyEvent *event)
     const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
     if (tab || isMenuShortcut(*event))
         return;
-    match.KeyDown(keyCode(*event), event->isAutoRepeat() ? Game::Repeat::Yes : Game::Repeat::No);
+    match.KeyDown(keyCode(*event), isRepeat(*event) ? Game::Repeat::Yes : Game::Repeat::No);
 }
 
 void TfrmKemlot::keyReleaseEvent(QKeyEvent *event)

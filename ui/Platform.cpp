@@ -61,6 +61,42 @@ void preferX11()
         qputenv("QT_QPA_PLATFORM", platform);
 }
 
+namespace {
+
+// The last key release the program was sent, in whichever window.
+struct Release
+{
+    int key = 0;
+    quint64 timestamp = 0;
+};
+Release lastRelease;
+
+class ReleaseTracker : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            lastRelease = {key->key(), key->timestamp()};
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+bool isRepeat(const QKeyEvent &event)
+{
+    if (event.isAutoRepeat())
+        return true;
+    // Made-up events carry no time stamp; they say themselves what they are.
+    return event.type() == QEvent::KeyPress && event.timestamp() != 0 &&
+           event.timestamp() == lastRelease.timestamp && event.key() == lastRelease.key;
+}
+
 std::function<void()> endProcess = [] { std::_Exit(0); };
 
 void setUpApplication()
@@ -75,6 +111,7 @@ void setUpApplication()
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     QApplication::setFont(font);
+    qApp->installEventFilter(new ReleaseTracker(qApp));
 }
 
 void setLook(QWidget &widget, const Look &look)
@@ -368,7 +405,7 @@ void FixedWindow::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
-    if (QPushButton *button = enterButton(); button && !event->isAutoRepeat())
+    if (QPushButton *button = enterButton(); button && !isRepeat(*event))
         button->click();
 }
 

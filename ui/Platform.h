@@ -34,6 +34,12 @@ QByteArray platformFor(QByteArrayView chosen, QByteArrayView display, QByteArray
 // Applies that to this process; before the application object is made.
 void preferX11();
 
+// A key press that the keyboard repeats while the key is held. Qt marks one
+// only when the release and press that X repeats with have both reached it
+// together, which on a busy machine they may not have; the two also carry
+// the same time stamp, which this looks at too.
+bool isRepeat(const QKeyEvent &event);
+
 // Ends the process at once, with nothing saved. Tests replace it.
 extern std::function<void()> endProcess;
 

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void keyReleasedInAnotherWindowDoesNotStickTheKey();
     void keyHeldWhileTheKeyboardGoesAwayAndBackScoresOnce();
     void enterHeldOnTheNamesDialogIsNoPressInTheGame();
+    void repeatQtDidNotMarkIsKnownByItsTimeStamp();
     void enterPressesTheFocusedButton_data();
     void enterPressesTheFocusedButton();
     void enterHeldIntoTheResultLeavesItShown();
@@ -443,6 +444,45 @@ void TestWindows::enterHeldOnTheNamesDialogIsNoPressInTheGame()
     QCOMPARE(frmKemlot->Label2->text(), "Player2 (10)");
     type(Qt::Key_Return);
     QCOMPARE(program.state().PressesLeft2, 9);
+}
+
+// On a busy machine Qt may take the release and press that X repeats a held
+// key with for real ones; they still share one time stamp.
+void TestWindows::repeatQtDidNotMarkIsKnownByItsTimeStamp()
+{
+    Program program;
+    QVERIFY(matchInGameWindow());
+    const auto send = [](QEvent::Type type, Qt::Key key, quint64 timestamp) {
+        QKeyEvent event(type, key, Qt::NoModifier, key == Qt::Key_Space ? " " : "\r");
+        event.setTimestamp(timestamp);
+        QApplication::sendEvent(keyboard(), &event);
+    };
+    send(QEvent::KeyPress, Qt::Key_Space, 1000);
+    QCOMPARE(program.state().PressesLeft1, 9);
+    // The keyboard goes away and comes back while Space is held.
+    QVERIFY(showAndActivate(*frmStat));
+    frmKemlot->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    for (quint64 t = 1300; t < 1500; t += 33) {
+        send(QEvent::KeyRelease, Qt::Key_Space, t);
+        send(QEvent::KeyPress, Qt::Key_Space, t);
+    }
+    QCOMPARE(program.state().PressesLeft1, 9);
+    // Released and pressed again: a press.
+    send(QEvent::KeyRelease, Qt::Key_Space, 1600);
+    send(QEvent::KeyPress, Qt::Key_Space, 1720);
+    QCOMPARE(program.state().PressesLeft1, 8);
+
+    // Nor does such a repeat of Enter press the result's "OK".
+    for (int i = 0; i < 10; ++i)
+        type(Qt::Key_Space);
+    for (int i = 0; i < 9; ++i)
+        type(Qt::Key_Return);
+    send(QEvent::KeyPress, Qt::Key_Return, 2000);
+    QVERIFY(QTest::qWaitForWindowActive(frmWin));
+    send(QEvent::KeyRelease, Qt::Key_Return, 2300);
+    send(QEvent::KeyPress, Qt::Key_Return, 2300);
+    QVERIFY(frmWin->isVisible());
 }
 
 void TestWindows::enterPressesTheFocusedButton_data()
