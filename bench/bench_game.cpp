@@ -201,7 +201,8 @@ int keysBench()
             return 1;
     }
     report("key press to texts: median", percentile(presses, 0.5), "", true, " ms");
-    report("key press to texts: p99", percentile(presses, 0.99), "< 1 ms", percentile(presses, 0.99) < 1.0, " ms");
+    report("key press to texts: p99", percentile(presses, 0.99), "< 1 ms", percentile(presses, 0.99) < 1.0,
+           " ms");
     report("last press, with records saved and result shown: median", percentile(finishing, 0.5), "", true,
            " ms");
     return 0;
