@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -86,5 +87,20 @@ int main(int argc, char *argv[])
     ok &= save(*frmRecords, out.filePath("records.png"));
     ok &= save(*frmHelp, out.filePath("help.png"));
     ok &= save(*frmAbout, out.filePath("about.png"));
+
+    // A match whose records cannot be saved: a folder stands where they belong.
+    hideWindow(*frmWin);
+    QFile::remove(records.filePath("stat.stt"));
+    QDir(records.path()).mkdir("stat.stt");
+    frmKemlot->game().StartMatch("Anna", "Boris");
+    for (int i = 0; i < 10; ++i) {
+        press(kemlot::KeySpace, 3);
+        press(kemlot::KeyEnter, 4);
+    }
+    QWidget *message = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("MessageWindow") && w->isVisible())
+            message = w;
+    ok &= message && save(*message, out.filePath("not-saved.png"));
     return ok ? 0 : 1;
 }
