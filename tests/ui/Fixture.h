@@ -177,4 +177,17 @@ inline bool matchInGameWindow()
     return QTest::qWaitForWindowActive(frmKemlot) && frmKemlot->game().state().Playing;
 }
 
+// The same match, with every press made but player 2's last.
+inline bool matchOnePressFromItsEnd()
+{
+    if (!matchInGameWindow())
+        return false;
+    for (int i = 0; i < 10; ++i)
+        type(Qt::Key_Space);
+    for (int i = 0; i < 9; ++i)
+        type(Qt::Key_Return);
+    const kemlot::GameState &s = frmKemlot->game().state();
+    return s.Playing && s.PressesLeft1 == 0 && s.PressesLeft2 == 1;
+}
+
 } // namespace fixture

@@ -384,11 +384,7 @@ void TestWindows::bothPlayersHoldTheirKeysAtOnce()
 void TestWindows::keyReleasedInAnotherWindowDoesNotStickTheKey()
 {
     Program program;
-    QVERIFY(matchInGameWindow());
-    for (int i = 0; i < 10; ++i)
-        type(Qt::Key_Space);
-    for (int i = 0; i < 9; ++i)
-        type(Qt::Key_Return);
+    QVERIFY(matchOnePressFromItsEnd());
     // The last press: the result dialog comes up and takes the keyboard
     // before Enter is released.
     keyEvent(QEvent::KeyPress, Qt::Key_Return, false, "\r");
@@ -474,10 +470,9 @@ void TestWindows::repeatQtDidNotMarkIsKnownByItsTimeStamp()
     QCOMPARE(program.state().PressesLeft1, 8);
 
     // Nor does such a repeat of Enter press the result's "OK".
-    for (int i = 0; i < 10; ++i)
-        type(Qt::Key_Space);
-    for (int i = 0; i < 9; ++i)
-        type(Qt::Key_Return);
+    send(QEvent::KeyRelease, Qt::Key_Space, 1800);
+    frmKemlot->game().StopMatch();
+    QVERIFY(matchOnePressFromItsEnd());
     send(QEvent::KeyPress, Qt::Key_Return, 2000);
     QVERIFY(QTest::qWaitForWindowActive(frmWin));
     send(QEvent::KeyRelease, Qt::Key_Return, 2300);
@@ -527,11 +522,7 @@ void TestWindows::enterPressesTheFocusedButton()
 void TestWindows::enterHeldIntoTheResultLeavesItShown()
 {
     Program program;
-    QVERIFY(matchInGameWindow());
-    for (int i = 0; i < 10; ++i)
-        type(Qt::Key_Space);
-    for (int i = 0; i < 9; ++i)
-        type(Qt::Key_Return);
+    QVERIFY(matchOnePressFromItsEnd());
     const RepeatCounter repeats;
     HeldKey enter(Qt::Key_Return); // the last press brings up the result
     QVERIFY(QTest::qWaitForWindowActive(frmWin));
