@@ -211,9 +211,14 @@ bool readAt(int fd, char *data, qsizetype size)
 {
     for (qsizetype done = 0; done < size;) {
         const ssize_t n = ::pread(fd, data + done, std::size_t(size - done), off_t(done));
-        if (n <= 0 && !(n < 0 && errno == EINTR))
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO; // the file got shorter under us
             return false;
-        done += std::max<ssize_t>(n, 0);
+        }
+        done += n;
     }
     return true;
 }
@@ -252,7 +257,7 @@ SaveStatus writeInPlace(const QString &path, const QByteArray &bytes)
     const qsizetype oldSize = qsizetype(st.st_size);
     QByteArray old(std::min(oldSize, bytes.size()), Qt::Uninitialized);
     if (!readAt(fd, old.data(), old.size()))
-        return failed(errno ? errno : EIO);
+        return failed(errno);
 
     if (writeAt(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0 &&
         (bytes.size() >= oldSize || ::ftruncate(fd, off_t(bytes.size())) == 0) && ::fsync(fd) == 0)

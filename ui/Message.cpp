@@ -16,7 +16,7 @@ namespace {
 class MessageWindow;
 
 // The message windows up now; the program's end takes those still open.
-QList<MessageWindow *> &open()
+QList<MessageWindow *> &shownMessages()
 {
     static QList<MessageWindow *> windows;
     return windows;
@@ -27,7 +27,7 @@ class MessageWindow : public FixedWindow
 public:
     MessageWindow(const QString &caption, const QString &text)
     {
-        open().append(this);
+        shownMessages().append(this);
         setObjectName(QStringLiteral("MessageWindow"));
         setWindowTitle(caption);
         auto *icon = new QLabel(this);
@@ -51,7 +51,7 @@ public:
         ok->setFocus();
     }
 
-    ~MessageWindow() override { open().removeOne(this); }
+    ~MessageWindow() override { shownMessages().removeOne(this); }
 
 protected:
     void closeEvent(QCloseEvent *event) override
@@ -72,7 +72,7 @@ void showMessage(const QString &caption, const QString &text)
 
 void closeMessages()
 {
-    qDeleteAll(QList<MessageWindow *>(open()));
+    qDeleteAll(QList<MessageWindow *>(shownMessages()));
 }
 
 } // namespace kemlot::ui
