@@ -226,9 +226,9 @@ bool TfrmKemlot::statNowChecked() const
 
 void TfrmKemlot::recordsNotSaved(const QString &path, const QString &reason)
 {
-    showMessage(
-        tr("Records not saved"),
-        tr("The results of this match could not be saved in the records file\n%1:\n%2.").arg(path, reason));
+    showMessage(QStringLiteral("Records not saved"),
+                QStringLiteral("The results of this match could not be saved in the records file\n%1:\n%2.")
+                    .arg(path, reason));
 }
 
 int TfrmKemlot::speedLevel() const
