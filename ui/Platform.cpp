@@ -71,20 +71,8 @@ struct Release
 };
 Release lastRelease;
 
-class ReleaseTracker : public QObject
-{
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyRelease) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            lastRelease = {key->key(), key->timestamp()};
-        }
-        return false;
-    }
-};
+// Watches the whole program's events; see below.
+void watchApplication();
 
 } // namespace
 
@@ -111,7 +99,7 @@ void setUpApplication()
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     QApplication::setFont(font);
-    qApp->installEventFilter(new ReleaseTracker(qApp));
+    watchApplication();
 }
 
 void setLook(QWidget &widget, const Look &look)
@@ -199,38 +187,51 @@ std::optional<QMargins> &seenFrame()
     return known().frame;
 }
 
-// Keeps the front-to-back order when the user activates a window himself.
-class ActivationTracker : public QObject
+// One watcher of the whole program's events, since it sees every one of
+// them: it keeps the front-to-back order when the user activates a window
+// himself, and the last key release, which tells X's key repeats.
+class ApplicationWatch : public QObject
 {
 public:
     using QObject::QObject;
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::WindowActivate)
+        if (event->type() == QEvent::WindowActivate) {
             if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow())
                 bringToFront(*w);
+        } else if (event->type() == QEvent::KeyRelease) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            lastRelease = {key->key(), key->timestamp()};
+        }
         return false;
     }
 };
 
-void trackActivation()
+void watchApplication()
 {
-    static const bool installed = [] {
-        qApp->installEventFilter(new ActivationTracker(qApp));
-        return true;
-    }();
-    Q_UNUSED(installed);
+    qApp->installEventFilter(new ApplicationWatch(qApp));
+}
+
+bool framed(const QWidget &window)
+{
+    return !(window.windowFlags() & Qt::FramelessWindowHint);
+}
+
+// The frame a window has, or the one it is expected to get.
+QMargins expectedFrame(const QWidget &window)
+{
+    if (!framed(window))
+        return {};
+    const QMargins own = frameOf(window);
+    return own.isNull() ? seenFrame().value_or(QMargins()) : own;
 }
 
 } // namespace
 
 QSize outerSize(const QWidget &window)
 {
-    if (window.windowFlags() & Qt::FramelessWindowHint)
-        return window.size();
-    const QMargins own = frameOf(window);
-    return window.size().grownBy(own.isNull() ? seenFrame().value_or(QMargins()) : own);
+    return window.size().grownBy(expectedFrame(window));
 }
 
 namespace {
@@ -246,18 +247,12 @@ QPoint centred(const QWidget &window, Rule rule)
                                     : centredFirstShown(desktopSize(), outer);
 }
 
-bool framed(const QWidget &window)
-{
-    return !(window.windowFlags() & Qt::FramelessWindowHint);
-}
-
 // Puts a window's outer top-left corner at a place. Where the frame is known
 // the client area is placed inside it, which every window manager honours
 // as it is; Qt would take a frame it has not seen yet as none.
 void putFrameAt(QWidget &window, QPoint place)
 {
-    const QMargins own = frameOf(window);
-    const QMargins frame = own.isNull() && framed(window) ? seenFrame().value_or(QMargins()) : own;
+    const QMargins frame = expectedFrame(window);
     if (frame.isNull())
         window.move(place);
     else
@@ -348,7 +343,6 @@ void centreAtCreation(QWidget &window)
 
 void showWindow(QWidget &window)
 {
-    trackActivation();
     if (!window.property(ruleProperty).isValid())
         window.setProperty(ruleProperty, int(Rule::FirstShown));
     if (!window.property(placedProperty).toBool())
