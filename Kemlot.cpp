@@ -1,19 +1,15 @@
 // Kemlot: a two-player reaction game for one keyboard.
 
-#include "Platform.h"
-#include "SplScr.h"
-#include "Windows.h"
-#include "core/Records.h"
+#include "core/RecordsFile.h"
+#include "ui/Application.h"
+#include "ui/SplScr.h"
+#include "ui/Windows.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 
 #include <cstdio>
-
-#ifdef KEMLOT_BENCH_STARTUP
-#include "FirstPaint.h"
-#endif
 
 int main(int argc, char *argv[])
 {
@@ -26,19 +22,15 @@ int main(int argc, char *argv[])
     // user's data folder; from a terminal, in the folder it was started in.
     if (QApplication::arguments().contains(QStringLiteral("--data-folder"))) {
         QString reason;
-        if (!kemlot::enterDesktopDataFolder(&reason))
+        if (!kemlot::ui::enterDesktopDataFolder(&reason))
             std::fprintf(stderr, "kemlot: cannot keep the records in %s (%s); they stay in %s\n",
-                         qPrintable(kemlot::desktopDataFolder()), qPrintable(reason),
+                         qPrintable(kemlot::ui::desktopDataFolder()), qPrintable(reason),
                          qPrintable(QDir::currentPath()));
     }
     kemlot::ui::setUpApplication();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
 
     const kemlot::ui::Windows windows(kemlot::RecordsFileName);
-#ifdef KEMLOT_BENCH_STARTUP
-    // The start-up benchmark's build: ends once the splash has been drawn.
-    bench::quitAfterFirstPaint(*kemlot::ui::frmSplScr);
-#endif
     kemlot::ui::frmSplScr->show();
     return QApplication::exec();
 }

@@ -1,7 +1,6 @@
 // The baseline of the start-up benchmark: a bare Qt window of the splash's
 // size, shown once.
-
-#include "FirstPaint.h"
+// Run with the first-paint hook preloaded, as the game is.
 
 #include <QApplication>
 #include <QWidget>
@@ -11,7 +10,6 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QWidget window;
     window.resize(128, 147);
-    bench::quitAfterFirstPaint(window);
     window.show();
     return QApplication::exec();
 }

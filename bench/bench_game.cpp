@@ -5,12 +5,17 @@
 //   bench_game records   loading and saving a full records file
 // Each prints lines "figure<TAB>value<TAB>target<TAB>yes|no" for bench/run.
 
-#include "Main.h"
-#include "Options.h"
-#include "Platform.h"
-#include "SplScr.h"
-#include "Windows.h"
-#include "core/Records.h"
+#include "core/RecordsFile.h"
+#include "core/RecordsFormat.h"
+#include "core/Speed.h"
+#include "ui/Application.h"
+#include "ui/Look.h"
+#include "ui/Main.h"
+#include "ui/Options.h"
+#include "ui/Placement.h"
+#include "ui/SplScr.h"
+#include "ui/WindowStack.h"
+#include "ui/Windows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -82,20 +87,11 @@ int clockBench(const char *label)
     ticks.reserve(4000);
     QObject::connect(&frmKemlot->Timer1, &QTimer::timeout, [&] { ticks.push_back(Clock::now()); });
 
-    struct Level
-    {
-        QRadioButton *button;
-        const char *name;
-        double intervalMs;
-    };
-    const Level levels[] = {{frmOptions->RadioButton1, "Hard", 10},
-                            {frmOptions->RadioButton2, "medium", 20},
-                            {frmOptions->RadioButton3, "easy", 30}};
-    for (const Level &level : levels) {
+    for (const kemlot::Speed &level : kemlot::Speeds) {
         // The level is chosen as a player would: checked and accepted in the
         // options dialog (the match is stopped meanwhile, as the menu demands).
         frmKemlot->game().StopMatch();
-        level.button->setChecked(true);
+        frmOptions->speedButton(level.level)->setChecked(true);
         frmOptions->btnAccept->click();
         frmKemlot->game().StartMatch("Anna", "Boris");
         runFor(300); // settle
@@ -110,7 +106,7 @@ int clockBench(const char *label)
         const double span =
             ticks.size() > 1 ? std::chrono::duration<double, std::milli>(ticks.back() - ticks.front()).count()
                              : 1;
-        const double ratio = double(ticks.size() - 1) * level.intervalMs / span;
+        const double ratio = double(ticks.size() - 1) * double(level.intervalMs) / span;
         const bool idle = std::string_view(label) == "idle";
         char figure[96], target[64];
         std::snprintf(figure, sizeof figure, "clock %s, %s: ticks/s / nominal", label, level.name);
@@ -118,9 +114,9 @@ int clockBench(const char *label)
         std::snprintf(figure, sizeof figure, "clock %s, %s: tick gap p50", label, level.name);
         report(figure, percentile(gaps, 0.5), "", true, " ms");
         std::snprintf(figure, sizeof figure, "clock %s, %s: tick gap p99", label, level.name);
-        std::snprintf(target, sizeof target, "<= %.0f ms", level.intervalMs + 1);
+        std::snprintf(target, sizeof target, "<= %.0f ms", double(level.intervalMs) + 1);
         const double p99 = percentile(gaps, 0.99);
-        report(figure, p99, idle ? target : "", !idle || p99 <= level.intervalMs + 1, " ms");
+        report(figure, p99, idle ? target : "", !idle || p99 <= double(level.intervalMs) + 1, " ms");
         std::snprintf(figure, sizeof figure, "clock %s, %s: tick gap max", label, level.name);
         report(figure, gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end()), "", true, " ms");
     }

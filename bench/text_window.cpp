@@ -1,7 +1,5 @@
 // A second start-up baseline: a bare Qt window of the splash's size that
-// draws one line of text, as the splash's status bar does.
-
-#include "FirstPaint.h"
+// draws one line of text, as the splash's status bar does. Run with the first-paint hook preloaded.
 
 #include <QApplication>
 #include <QLabel>
@@ -14,7 +12,6 @@ int main(int argc, char *argv[])
     window.resize(128, 147);
     QLabel status(QStringLiteral("load .\\"), &window);
     status.move(2, 130);
-    bench::quitAfterFirstPaint(window);
     window.show();
     return QApplication::exec();
 }

@@ -1,6 +1,6 @@
-#include "Game.h"
+#include "core/Game.h"
 
-#include "CodePage.h"
+#include "core/CodePage.h"
 
 #include <QFileInfo>
 

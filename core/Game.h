@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Random.h"
-#include "Records.h"
-#include "WindowPort.h"
+#include "core/Random.h"
+#include "core/RecordsFile.h"
+#include "core/WindowPort.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,7 @@
-#include "About.h"
+#include "ui/About.h"
 
-#include "Jpeg.h"
+#include "ui/Jpeg.h"
+#include "ui/Look.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -26,7 +27,7 @@ TfrmAbout::TfrmAbout()
         memo->document()->setDocumentMargin(0);
         memo->viewport()->installEventFilter(this);
     }
-    connect(Button1, &QPushButton::clicked, this, &TfrmAbout::Button1Click);
+    hideOnClick(*Button1);
 }
 
 // A left press on a text box starts a drag instead of selecting text; there

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform.h"
+#include "ui/FixedWindow.h"
 #include "ui_About.h"
 
 namespace kemlot::ui {
@@ -13,9 +13,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void Button1Click() { hideWindow(*this); }
 };
 
 extern TfrmAbout *frmAbout;

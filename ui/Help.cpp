@@ -1,4 +1,4 @@
-#include "Help.h"
+#include "ui/Help.h"
 
 namespace kemlot::ui {
 
@@ -9,7 +9,7 @@ TfrmHelp::TfrmHelp()
     setupUi(this);
     fixSize();
     RichEdit1->setPlainText(helpText().join(QLatin1Char('\n')));
-    connect(Button1, &QPushButton::clicked, this, &TfrmHelp::Button1Click);
+    hideOnClick(*Button1);
 }
 
 QStringList TfrmHelp::helpText()

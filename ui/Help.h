@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform.h"
+#include "ui/FixedWindow.h"
 #include "ui_Help.h"
 
 #include <QStringList>
@@ -14,9 +14,6 @@ public:
     TfrmHelp();
 
     static QStringList helpText();
-
-private:
-    void Button1Click() { hideWindow(*this); }
 };
 
 extern TfrmHelp *frmHelp;

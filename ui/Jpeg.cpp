@@ -1,4 +1,4 @@
-#include "Jpeg.h"
+#include "ui/Jpeg.h"
 
 #include <QFile>
 

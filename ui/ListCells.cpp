@@ -1,4 +1,4 @@
-#include "ListCells.h"
+#include "ui/ListCells.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

@@ -1,15 +1,21 @@
-#include "Main.h"
+#include "ui/Main.h"
 
-#include "About.h"
-#include "Help.h"
-#include "Message.h"
-#include "Name.h"
-#include "Options.h"
-#include "Platform.h"
-#include "Records.h"
-#include "Stat.h"
-#include "Win.h"
 #include "core/CodePage.h"
+#include "core/RecordsFile.h"
+#include "core/Speed.h"
+#include "ui/About.h"
+#include "ui/Application.h"
+#include "ui/Help.h"
+#include "ui/Keys.h"
+#include "ui/Look.h"
+#include "ui/Message.h"
+#include "ui/Name.h"
+#include "ui/Options.h"
+#include "ui/Placement.h"
+#include "ui/Records.h"
+#include "ui/Stat.h"
+#include "ui/Win.h"
+#include "ui/WindowStack.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -49,7 +55,7 @@ void TfrmKemlot::FormCreate()
     setFocusPolicy(Qt::StrongFocus);
 
     Timer1.setTimerType(Qt::PreciseTimer);
-    Timer1.setInterval(10);
+    setSpeedLevel(1);
     connect(&Timer1, &QTimer::timeout, this, &TfrmKemlot::Timer1Timer);
 
     connect(N1, &QAction::triggered, this, &TfrmKemlot::N1Click);
@@ -105,6 +111,11 @@ void TfrmKemlot::RefStat(StatKind kind)
 {
     if (frmStat->isVisible())
         frmStat->fill(statView(match.state(), kind));
+}
+
+void TfrmKemlot::setSpeedLevel(int level)
+{
+    Timer1.setInterval(speed(level).intervalMs);
 }
 
 void TfrmKemlot::RefRecords()
@@ -191,7 +202,7 @@ void TfrmKemlot::setMenuEnabled(MenuItem item, bool enabled)
 
 void TfrmKemlot::centreGameWindow()
 {
-    centreAtCreation(*this);
+    placeAtCreation(*this);
 }
 
 void TfrmKemlot::setResultText(const QByteArray &text)
@@ -216,12 +227,12 @@ void TfrmKemlot::hideOptionsDialog()
 
 bool TfrmKemlot::statOldChecked() const
 {
-    return frmStat->RadioButton1->isChecked();
+    return frmStat->oldChecked();
 }
 
 bool TfrmKemlot::statNowChecked() const
 {
-    return frmStat->RadioButton2->isChecked();
+    return frmStat->nowChecked();
 }
 
 void TfrmKemlot::recordsNotSaved(const QString &path, const QString &reason)

@@ -19,6 +19,8 @@ public:
     void RefStat(StatKind kind);
     // Reloads the records and redraws the records window if it is shown.
     void RefRecords();
+    // The running number steps at the interval of a speed level (1..3).
+    void setSpeedLevel(int level);
 
     const Game &game() const { return match; }
     Game &game() { return match; }

@@ -1,6 +1,7 @@
-#include "Message.h"
+#include "ui/Message.h"
 
-#include "Platform.h"
+#include "ui/FixedWindow.h"
+#include "ui/WindowStack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "Name.h"
+#include "ui/Name.h"
 
-#include "Main.h"
 #include "core/CodePage.h"
+#include "ui/Main.h"
 
 #include <QValidator>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform.h"
+#include "ui/FixedWindow.h"
 #include "ui_Name.h"
 
 namespace kemlot::ui {

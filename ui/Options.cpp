@@ -1,6 +1,9 @@
-#include "Options.h"
+#include "ui/Options.h"
 
-#include "Main.h"
+#include "core/Speed.h"
+#include "ui/Choices.h"
+#include "ui/Main.h"
+#include "ui/WindowStack.h"
 
 namespace kemlot::ui {
 
@@ -15,22 +18,18 @@ TfrmOptions::TfrmOptions()
 
 int TfrmOptions::speedLevel() const
 {
-    if (RadioButton1->isChecked())
-        return 1;
-    if (RadioButton2->isChecked())
-        return 2;
-    return 3;
+    return checkedNumber({RadioButton1, RadioButton2, RadioButton3});
+}
+
+QRadioButton *TfrmOptions::speedButton(int level) const
+{
+    QRadioButton *const buttons[] = {RadioButton1, RadioButton2, RadioButton3};
+    return buttons[speed(level).level - 1];
 }
 
 void TfrmOptions::btnAcceptClick()
 {
-    // Hard steps every 10 ms, medium every 20, easy every 30.
-    if (RadioButton1->isChecked())
-        frmKemlot->Timer1.setInterval(10);
-    else if (RadioButton2->isChecked())
-        frmKemlot->Timer1.setInterval(20);
-    else if (RadioButton3->isChecked())
-        frmKemlot->Timer1.setInterval(30);
+    frmKemlot->setSpeedLevel(speedLevel());
     hideWindow(*this);
 }
 

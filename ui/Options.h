@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform.h"
+#include "ui/FixedWindow.h"
 #include "ui_Options.h"
 
 namespace kemlot::ui {
@@ -13,6 +13,8 @@ public:
 
     // 1 Hard, 2 medium, 3 easy: the button checked now, accepted or not.
     int speedLevel() const;
+    // The button of a speed level.
+    QRadioButton *speedButton(int level) const;
 
 private:
     void btnAcceptClick();

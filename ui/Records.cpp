@@ -1,8 +1,9 @@
-#include "Records.h"
+#include "ui/Records.h"
 
-#include "ListCells.h"
-#include "Main.h"
 #include "core/CodePage.h"
+#include "ui/Choices.h"
+#include "ui/ListCells.h"
+#include "ui/Main.h"
 
 namespace kemlot::ui {
 
@@ -13,7 +14,7 @@ TfrmRecords::TfrmRecords()
     setupUi(this);
     fixSize();
     setListColumns(*ListView1);
-    connect(Button1, &QPushButton::clicked, this, &TfrmRecords::Button1Click);
+    hideOnClick(*Button1);
     // A change of selection reloads and redraws once: only the button that
     // becomes checked acts.
     for (QRadioButton *button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5})
@@ -25,8 +26,8 @@ TfrmRecords::TfrmRecords()
 
 int TfrmRecords::selectedTable() const
 {
-    const int speed = RadioButton1->isChecked() ? 1 : RadioButton2->isChecked() ? 2 : 3;
-    return recordTableNumber(speed, RadioButton5->isChecked());
+    return recordTableNumber(checkedNumber({RadioButton1, RadioButton2, RadioButton3}),
+                             RadioButton5->isChecked());
 }
 
 void TfrmRecords::fill(const RecordTable &table)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform.h"
-#include "core/Records.h"
+#include "core/RecordTables.h"
+#include "ui/FixedWindow.h"
 #include "ui_Records.h"
 
 namespace kemlot::ui {
@@ -15,9 +15,6 @@ public:
     // The table the two groups select, 1..6.
     int selectedTable() const;
     void fill(const RecordTable &table);
-
-private:
-    void Button1Click() { hideWindow(*this); }
 };
 
 extern TfrmRecords *frmRecords;

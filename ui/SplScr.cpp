@@ -1,9 +1,12 @@
-#include "SplScr.h"
+#include "ui/SplScr.h"
 
-#include "Jpeg.h"
-#include "Main.h"
-#include "Platform.h"
 #include "core/Game.h"
+#include "ui/Application.h"
+#include "ui/Jpeg.h"
+#include "ui/Keys.h"
+#include "ui/Main.h"
+#include "ui/Placement.h"
+#include "ui/WindowStack.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -52,7 +55,7 @@ void TfrmSplScr::FormCreate()
     setFocusPolicy(Qt::StrongFocus);
     Image1->setPixmap(QPixmap::fromImage(titlePicture()));
     SplashTick = 0;
-    centreAtCreation(*this);
+    placeAtCreation(*this);
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, &TfrmSplScr::Timer1Timer);
     Timer1.start(); // runs for the whole process
@@ -86,7 +89,7 @@ void TfrmSplScr::showGameWindow()
 {
     showWindow(*frmKemlot);
     if (isVisible())
-        raiseWindow(*this);
+        raiseWithoutKeyboard(*this);
 }
 
 void TfrmSplScr::keyPressEvent(QKeyEvent *event)

@@ -1,9 +1,9 @@
-#include "Stat.h"
+#include "ui/Stat.h"
 
-#include "ListCells.h"
-#include "Main.h"
 #include "core/CodePage.h"
 #include "core/Game.h"
+#include "ui/ListCells.h"
+#include "ui/Main.h"
 
 namespace kemlot::ui {
 
@@ -14,7 +14,7 @@ TfrmStat::TfrmStat()
     setupUi(this);
     fixSize();
     setListColumns(*ListView1);
-    connect(btnOK, &QPushButton::clicked, this, &TfrmStat::btnOKClick);
+    hideOnClick(*btnOK);
     // Each handler runs when its button becomes checked, not when a checked one is clicked again.
     connect(RadioButton1, &QRadioButton::toggled, this, [](bool checked) {
         if (checked)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform.h"
 #include "core/WindowPort.h"
+#include "ui/FixedWindow.h"
 #include "ui_Stat.h"
 
 namespace kemlot {
@@ -17,9 +17,9 @@ public:
     TfrmStat();
 
     void fill(const StatView &view);
-
-private:
-    void btnOKClick() { hideWindow(*this); }
+    // Whether "Old" or "Now" is checked.
+    bool oldChecked() const { return RadioButton1->isChecked(); }
+    bool nowChecked() const { return RadioButton2->isChecked(); }
 };
 
 extern TfrmStat *frmStat;

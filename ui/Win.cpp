@@ -1,4 +1,6 @@
-#include "Win.h"
+#include "ui/Win.h"
+
+#include "ui/Look.h"
 
 namespace kemlot::ui {
 
@@ -9,7 +11,7 @@ TfrmWin::TfrmWin()
     setupUi(this);
     fixSize();
     setLook(*Label1, {"Times New Roman", 19, true, true, QColor(0x00, 0x80, 0x80)});
-    connect(btnOK, &QPushButton::clicked, this, &TfrmWin::btnOKClick);
+    hideOnClick(*btnOK);
 }
 
 void TfrmWin::setResult(const QString &text)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform.h"
+#include "ui/FixedWindow.h"
 #include "ui_Win.h"
 
 namespace kemlot::ui {
@@ -16,9 +16,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-
-private:
-    void btnOKClick() { hideWindow(*this); }
 };
 
 extern TfrmWin *frmWin;

@@ -1,15 +1,15 @@
-#include "Windows.h"
+#include "ui/Windows.h"
 
-#include "About.h"
-#include "Help.h"
-#include "Main.h"
-#include "Message.h"
-#include "Name.h"
-#include "Options.h"
-#include "Records.h"
-#include "SplScr.h"
-#include "Stat.h"
-#include "Win.h"
+#include "ui/About.h"
+#include "ui/Help.h"
+#include "ui/Main.h"
+#include "ui/Message.h"
+#include "ui/Name.h"
+#include "ui/Options.h"
+#include "ui/Records.h"
+#include "ui/SplScr.h"
+#include "ui/Stat.h"
+#include "ui/Win.h"
 
 namespace kemlot::ui {
 

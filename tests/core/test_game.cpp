@@ -1,7 +1,8 @@
 #include "RecordingPort.h"
 #include "core/CodePage.h"
 #include "core/Game.h"
-#include "core/Records.h"
+#include "core/RecordsFile.h"
+#include "core/RecordsFormat.h"
 
 #include <QDir>
 #include <QFile>

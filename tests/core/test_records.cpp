@@ -1,4 +1,6 @@
-#include "core/Records.h"
+#include "core/RecordTables.h"
+#include "core/RecordsFile.h"
+#include "core/RecordsFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,7 +201,6 @@ private Q_SLOTS:
     void oddRecordsFilesAreReadAsDefaults_data();
     void oddRecordsFilesAreReadAsDefaults();
     void linkIsFollowedToItsTarget();
-    void desktopGameRunsInTheDataFolder();
     void sharedFileInAReadOnlyFolderIsWrittenInPlace();
     void inPlaceWriteThatFailsPutsTheOldBytesBack();
     void unprivilegedSaveThatCannotWriteSaysWhy_data();
@@ -516,42 +517,6 @@ void TestRecords::linkIsFollowedToItsTarget()
         QCOMPARE(tables[1][2].Points, targetExists ? 20 : 0);
         QVERIFY(QFile::remove(path));
     }
-}
-
-// Started from the desktop's menu, the game runs in kemlot in the user's
-// data folder, made where missing, and keeps "stat.stt" there.
-void TestRecords::desktopGameRunsInTheDataFolder()
-{
-    const QString startedIn = QDir::currentPath();
-    const QByteArray home = qgetenv("HOME"), dataHome = qgetenv("XDG_DATA_HOME");
-    const auto restore = qScopeGuard([&] {
-        QDir::setCurrent(startedIn);
-        qputenv("HOME", home);
-        if (dataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", dataHome);
-    });
-    const QString root = QFileInfo(dir.path()).canonicalFilePath();
-
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
-    QVERIFY(enterDesktopDataFolder());
-    QCOMPARE(QDir::currentPath(), root + "/data/kemlot");
-    QVERIFY(SaveStat({"Here", 5}, {"There", 6}, 1));
-    QCOMPARE(LoadRecordTables(root + "/data/kemlot/stat.stt")[3][0], (TScoreRec{"Here", 5}));
-
-    qunsetenv("XDG_DATA_HOME");
-    qputenv("HOME", QFile::encodeName(root + "/home"));
-    QVERIFY(enterDesktopDataFolder());
-    QCOMPARE(QDir::currentPath(), root + "/home/.local/share/kemlot");
-
-    // A data folder that cannot be made: the process stays where it was.
-    QVERIFY(writeAll(root + "/file", "x"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/file"));
-    QString reason;
-    QVERIFY(!enterDesktopDataFolder(&reason));
-    QCOMPARE(reason, QStringLiteral("Not a directory"));
-    QCOMPARE(QDir::currentPath(), root + "/home/.local/share/kemlot");
 }
 
 // A shared high-score file: a folder nobody may add to, holding a file

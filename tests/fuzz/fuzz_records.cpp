@@ -2,7 +2,7 @@
 // KEMLOT_FUZZ is on; the same checks also run over the seed corpus as a
 // plain test (fuzz_records_replay).
 
-#include "core/Records.h"
+#include "core/RecordsFormat.h"
 
 #include <QtEndian>
 

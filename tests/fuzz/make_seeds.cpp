@@ -1,7 +1,7 @@
 // Writes the fuzzer's seed corpus into the folder given: records files as
 // the game writes them, and a few it never writes.
 
-#include "core/Records.h"
+#include "core/RecordsFormat.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,17 +4,20 @@
 // them, on a records file of their own, with the process ending observed
 // instead of done, and keys typed where the keyboard really is.
 
-#include "About.h"
-#include "Help.h"
-#include "Main.h"
-#include "Name.h"
-#include "Options.h"
-#include "Platform.h"
-#include "Records.h"
-#include "SplScr.h"
-#include "Stat.h"
-#include "Win.h"
-#include "Windows.h"
+#include "ui/About.h"
+#include "ui/Application.h"
+#include "ui/Help.h"
+#include "ui/Look.h"
+#include "ui/Main.h"
+#include "ui/Name.h"
+#include "ui/Options.h"
+#include "ui/Placement.h"
+#include "ui/Records.h"
+#include "ui/SplScr.h"
+#include "ui/Stat.h"
+#include "ui/Win.h"
+#include "ui/WindowStack.h"
+#include "ui/Windows.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,7 +4,8 @@
 #include "Fixture.h"
 
 #include "core/CodePage.h"
-#include "core/Records.h"
+#include "core/RecordsFile.h"
+#include "core/RecordsFormat.h"
 
 #include <QFile>
 #include <QFileInfo>

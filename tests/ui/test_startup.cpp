@@ -3,10 +3,14 @@
 
 #include "Fixture.h"
 
-#include "Jpeg.h"
+#include "core/RecordsFile.h"
+#include "ui/Jpeg.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTextEdit>
 
 using namespace fixture;
@@ -35,6 +39,7 @@ private Q_SLOTS:
     void splashTimerRunsOnItsOwn();
     void helpWindowShowsTheRules();
     void aboutWindowTextBoxesDragInsteadOfSelecting();
+    void desktopGameRunsInTheDataFolder();
     void platformChoice_data();
     void platformChoice();
     void jpegDecoder_data();
@@ -262,6 +267,45 @@ void TestStartup::jpegDecoder()
         QVERIFY(qGray(image.pixel(0, 0)) < 80);
         QVERIFY(image.pixelColor(45, 46).green() > 120);
     }
+}
+
+// Started from the desktop's menu, the game runs in kemlot in the user's
+// data folder, made where missing, and keeps "stat.stt" there.
+void TestStartup::desktopGameRunsInTheDataFolder()
+{
+    const QString startedIn = QDir::currentPath();
+    const QByteArray home = qgetenv("HOME"), dataHome = qgetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] {
+        QDir::setCurrent(startedIn);
+        qputenv("HOME", home);
+        if (dataHome.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", dataHome);
+    });
+    const QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
+    QVERIFY(enterDesktopDataFolder());
+    QCOMPARE(QDir::currentPath(), root + "/data/kemlot");
+    QVERIFY(kemlot::SaveStat({"Here", 5}, {"There", 6}, 1));
+    QCOMPARE(kemlot::LoadRecordTables(root + "/data/kemlot/stat.stt")[3][0], (kemlot::TScoreRec{"Here", 5}));
+
+    qunsetenv("XDG_DATA_HOME");
+    qputenv("HOME", QFile::encodeName(root + "/home"));
+    QVERIFY(enterDesktopDataFolder());
+    QCOMPARE(QDir::currentPath(), root + "/home/.local/share/kemlot");
+
+    // A data folder that cannot be made: the process stays where it was.
+    QFile file(root + "/file");
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
+    file.close();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/file"));
+    QString reason;
+    QVERIFY(!enterDesktopDataFolder(&reason));
+    QCOMPARE(reason, QStringLiteral("Not a directory"));
+    QCOMPARE(QDir::currentPath(), root + "/home/.local/share/kemlot");
 }
 
 void TestStartup::platformChoice_data()

@@ -4,7 +4,8 @@
 #include "Fixture.h"
 
 #include "core/CodePage.h"
-#include "core/Records.h"
+#include "core/RecordsFile.h"
+#include "core/RecordsFormat.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -198,39 +199,46 @@ void TestWindows::windowsHaveOnlyACloseBoxAndAFixedSize()
 
 void TestWindows::centringRules_data()
 {
-    QTest::addColumn<QSize>("desktop");
+    QTest::addColumn<QRect>("desktop");
     QTest::addColumn<QSize>("outer");
     QTest::addColumn<QPoint>("atCreation");
     QTest::addColumn<QPoint>("firstShown");
-    QTest::newRow("even") << QSize(1920, 1080) << QSize(320, 170) << QPoint(800, 455) << QPoint(800, 455);
+    QTest::newRow("even") << QRect(0, 0, 1920, 1080) << QSize(320, 170) << QPoint(800, 455)
+                          << QPoint(800, 455);
     QTest::newRow("odd halves truncate")
-        << QSize(1025, 769) << QSize(322, 171) << QPoint(351, 299) << QPoint(351, 299);
-    QTest::newRow("odd window") << QSize(1024, 768) << QSize(129, 153) << QPoint(447, 307)
+        << QRect(0, 0, 1025, 769) << QSize(322, 171) << QPoint(351, 299) << QPoint(351, 299);
+    QTest::newRow("odd window") << QRect(0, 0, 1024, 768) << QSize(129, 153) << QPoint(447, 307)
                                 << QPoint(447, 307);
     QTest::newRow("larger than the desktop")
-        << QSize(200, 100) << QSize(301, 151) << QPoint(-50, -25) << QPoint(0, 0);
+        << QRect(0, 0, 200, 100) << QSize(301, 151) << QPoint(-50, -25) << QPoint(0, 0);
+    // The primary monitor right of another one, or below it: centred on
+    // that monitor, never across the seam.
+    QTest::newRow("primary on the right")
+        << QRect(1920, 0, 1280, 1024) << QSize(320, 170) << QPoint(2400, 427) << QPoint(2400, 427);
+    QTest::newRow("primary below, larger window")
+        << QRect(0, 1080, 200, 100) << QSize(301, 151) << QPoint(-50, 1055) << QPoint(0, 1080);
 }
 
 void TestWindows::centringRules()
 {
-    QFETCH(QSize, desktop);
+    QFETCH(QRect, desktop);
     QFETCH(QSize, outer);
     QFETCH(QPoint, atCreation);
     QFETCH(QPoint, firstShown);
-    QCOMPARE(centredAtCreation(desktop, outer), atCreation);
-    QCOMPARE(centredFirstShown(desktop, outer), firstShown);
+    QCOMPARE(creationPlace(desktop, outer), atCreation);
+    QCOMPARE(firstShowPlace(desktop, outer), firstShown);
 }
 
 void TestWindows::wholeMatchFromTheKeyboard()
 {
     Program program;
     QVERIFY(showAndActivate(*frmKemlot));
-    QCOMPARE(frmKemlot->pos(), centredAtCreation(desktopSize(), outerSize(*frmKemlot)));
+    QCOMPARE(frmKemlot->pos(), creationPlace(desktopArea(), outerSize(*frmKemlot)));
 
     type(Qt::Key_A, Qt::ControlModifier);
     QVERIFY(QTest::qWaitForWindowActive(frmName));
     QCOMPARE(QApplication::focusWidget(), frmName->edtName1);
-    QCOMPARE(frmName->pos(), centredFirstShown(desktopSize(), outerSize(*frmName)));
+    QCOMPARE(frmName->pos(), firstShowPlace(desktopArea(), outerSize(*frmName)));
     type(Qt::Key_A, Qt::ControlModifier); // select all in the field
     typeText(QStringLiteral("Anna"));
     type(Qt::Key_Tab);
@@ -553,7 +561,7 @@ void TestWindows::gameWindowTakesItsPlaceWithoutAJump()
     QVERIFY(showAndActivate(*frmKemlot));
     QTest::qWait(300);
     sample.stop();
-    const QPoint place = centredAtCreation(desktopSize(), outerSize(*frmKemlot));
+    const QPoint place = creationPlace(desktopArea(), outerSize(*frmKemlot));
     QCOMPARE(frmKemlot->pos(), place);
     if (serverKeysAvailable()) { // on X
         QVERIFY(!shownAt.isEmpty());
@@ -774,7 +782,7 @@ void TestWindows::dialogsKeepTheirPlaceWhenShownAgain()
     Program program;
     QVERIFY(showAndActivate(*frmOptions));
     const QPoint first = frmOptions->pos();
-    QCOMPARE(first, centredFirstShown(desktopSize(), outerSize(*frmOptions)));
+    QCOMPARE(first, firstShowPlace(desktopArea(), outerSize(*frmOptions)));
     frmOptions->move(first + QPoint(37, 21)); // dragged by the user
     hideWindow(*frmOptions);
     QVERIFY(showAndActivate(*frmOptions));

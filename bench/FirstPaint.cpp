@@ -1,14 +1,13 @@
-#pragma once
-
-// For start-up benchmarks: ends the event loop once a window has been drawn.
+// For the start-up benchmarks: loaded into a program by LD_PRELOAD, it ends
+// the program's event loop once its first window has been drawn. So the
+// game is measured as it is shipped, and its baselines the same way.
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
-#include <QWidget>
 
-namespace bench {
+namespace {
 
 class QuitAfterFirstPaint : public QObject
 {
@@ -29,9 +28,12 @@ private:
     bool painted = false;
 };
 
-inline void quitAfterFirstPaint(QWidget &window)
+// Runs as the program's application object is made.
+void watchForFirstPaint()
 {
-    window.installEventFilter(new QuitAfterFirstPaint(&window));
+    qApp->installEventFilter(new QuitAfterFirstPaint(qApp));
 }
 
-} // namespace bench
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(watchForFirstPaint)

@@ -1,9 +1,7 @@
-#include "WindowManager.h"
+#include "ui/FrameExtents.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QList>
-#include <QThread>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -46,40 +44,53 @@ QList<std::uint32_t> cardinals(xcb_connection_t *c, xcb_window_t window, xcb_ato
 
 } // namespace
 
-std::optional<QMargins> frameExtentsBeforeShowing(QWidget &window)
+namespace {
+
+xcb_connection_t *connection()
 {
     const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+bool askFrameExtents(QWidget &window)
+{
+    xcb_connection_t *c = connection();
     if (!c)
-        return std::nullopt;
+        return false;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
-    if (!screen || request == XCB_ATOM_NONE || extents == XCB_ATOM_NONE ||
+    if (!screen || request == XCB_ATOM_NONE ||
         !cardinals(c, screen->root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 1024).contains(request))
-        return std::nullopt;
+        return false;
 
-    const auto id = static_cast<xcb_window_t>(window.winId());
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
-    message.window = id;
+    message.window = static_cast<xcb_window_t>(window.winId());
     message.type = request;
     xcb_send_event(c, 0, screen->root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(c);
+    return true;
+}
 
+std::optional<QMargins> frameExtentsAnswer(const QWidget &window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window.testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    if (extents == XCB_ATOM_NONE)
+        return std::nullopt;
     // The answer is a property on the window: left, right, top, bottom.
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        const QList<std::uint32_t> v = cardinals(c, id, extents, XCB_ATOM_CARDINAL, 4);
-        if (v.size() == 4)
-            return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-        QThread::msleep(1);
-    } while (waited.elapsed() < 100);
-    return std::nullopt;
+    const QList<std::uint32_t> v =
+        cardinals(c, static_cast<xcb_window_t>(window.winId()), extents, XCB_ATOM_CARDINAL, 4);
+    if (v.size() != 4)
+        return std::nullopt;
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
 
 } // namespace kemlot::ui

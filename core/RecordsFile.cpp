@@ -1,13 +1,11 @@
-#include "Records.h"
+#include "core/RecordsFile.h"
 
-#include <QDir>
+#include "core/RecordsFormat.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QtEndian>
-
 #include <QScopeGuard>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,123 +15,6 @@
 #include <unistd.h>
 
 namespace kemlot {
-
-RecordTables defaultRecordTables()
-{
-    RecordTables tables;
-    for (int t = 1; t <= TableCount; ++t)
-        tables[t - 1].fill(TScoreRec{QByteArray(DefaultName), defaultPoints(t)});
-    return tables;
-}
-
-namespace {
-
-// Reads 32-bit little-endian units from a byte run, never past its end.
-class UnitReader
-{
-public:
-    explicit UnitReader(QByteArrayView data)
-        : bytes(data)
-    {}
-
-    bool atEnd() const { return pos >= bytes.size(); }
-    qsizetype unitsLeft() const { return (bytes.size() - pos) / 4; }
-
-    std::uint32_t next()
-    {
-        const auto unit = qFromLittleEndian<std::uint32_t>(bytes.data() + pos);
-        pos += 4;
-        return unit;
-    }
-
-private:
-    QByteArrayView bytes;
-    qsizetype pos = 0;
-};
-
-void appendUnit(QByteArray &out, std::uint32_t unit)
-{
-    char le[4];
-    qToLittleEndian(unit, le);
-    out.append(le, 4);
-}
-
-} // namespace
-
-RecordTables decodeRecordTables(QByteArrayView bytes)
-{
-    RecordTables tables = defaultRecordTables();
-    UnitReader in(bytes);
-    for (int b = 0; b < StoredEntries && !in.atEnd(); ++b) {
-        if (in.unitsLeft() < 2)
-            break;
-        const auto points = static_cast<std::int32_t>(in.next() ^ PointsMask);
-        const auto length = static_cast<std::int32_t>(in.next());
-        if (length < 0 || length > MaxNameLength || in.unitsLeft() < length)
-            break;
-        QByteArray name(length, Qt::Uninitialized);
-        for (char &c : name)
-            c = static_cast<char>((in.next() ^ CharMask) & 0xFFu);
-        tables[b / StoredSlots][b % StoredSlots] = TScoreRec{name, points};
-    }
-    return tables;
-}
-
-QByteArray encodeRecordTables(const RecordTables &tables)
-{
-    QByteArray out;
-    out.reserve(MaxRecordsFileSize);
-    for (const RecordTable &table : tables) {
-        for (int s = 0; s < StoredSlots; ++s) {
-            const TScoreRec &rec = table[s];
-            const QByteArray name = rec.Name.left(MaxNameLength);
-            appendUnit(out, static_cast<std::uint32_t>(rec.Points) ^ PointsMask);
-            appendUnit(out, static_cast<std::uint32_t>(name.size()));
-            for (char c : name)
-                appendUnit(out, std::uint32_t{static_cast<unsigned char>(c)} ^ CharMask);
-        }
-    }
-    return out;
-}
-
-void insertResults(RecordTables &tables, int speedLevel, const TScoreRec &rec1, const TScoreRec &rec2)
-{
-    for (int table : {recordTableNumber(speedLevel, false), recordTableNumber(speedLevel, true)}) {
-        tables[table - 1][10] = rec1;
-        tables[table - 1][11] = rec2;
-    }
-    // A stable order, so that of two equal results the one already in the
-    // table stays ahead, and player 1's new result stays ahead of player 2's.
-    // The four tables without a new result sort their two default slots in
-    // as well, as if they were results.
-    for (int t = 1; t <= TableCount; ++t) {
-        RecordTable &table = tables[t - 1];
-        if (isLoseTable(t))
-            std::stable_sort(table.begin(), table.end(),
-                             [](const TScoreRec &a, const TScoreRec &b) { return a.Points < b.Points; });
-        else
-            std::stable_sort(table.begin(), table.end(),
-                             [](const TScoreRec &a, const TScoreRec &b) { return a.Points > b.Points; });
-    }
-}
-
-QString desktopDataFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kemlot");
-}
-
-bool enterDesktopDataFolder(QString *reason)
-{
-    const QString folder = desktopDataFolder();
-    const QByteArray name = QFile::encodeName(folder);
-    errno = 0;
-    if (!QDir().mkpath(folder) || ::chdir(name.constData()) != 0) {
-        if (reason)
-            *reason = qt_error_string(errno ? errno : ENOENT);
-        return false;
-    }
-    return true;
-}
 
 RecordTables LoadRecordTables(const QString &path)
 {
@@ -207,15 +88,17 @@ SaveStatus failed(int error, const QFileDevice &file)
     return error ? failed(error) : SaveStatus{false, file.errorString()};
 }
 
-bool readAt(int fd, char *data, qsizetype size)
+// pread or pwrite of a whole run at an offset from the file's start, on
+// through short transfers and interruptions.
+template <class Transfer, class Bytes> bool transferAt(Transfer transfer, int fd, Bytes *data, qsizetype size)
 {
     for (qsizetype done = 0; done < size;) {
-        const ssize_t n = ::pread(fd, data + done, std::size_t(size - done), off_t(done));
+        const ssize_t n = transfer(fd, data + done, std::size_t(size - done), off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             if (n == 0)
-                errno = EIO; // the file got shorter under us
+                errno = EIO; // the file got shorter under us, or the disk took nothing
             return false;
         }
         done += n;
@@ -223,20 +106,14 @@ bool readAt(int fd, char *data, qsizetype size)
     return true;
 }
 
+bool readAt(int fd, char *data, qsizetype size)
+{
+    return transferAt(::pread, fd, data, size);
+}
+
 bool writeAt(int fd, const char *data, qsizetype size)
 {
-    for (qsizetype done = 0; done < size;) {
-        const ssize_t n = ::pwrite(fd, data + done, std::size_t(size - done), off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += n;
-    }
-    return true;
+    return transferAt(::pwrite, fd, data, size);
 }
 
 // Rewrites an existing file through its own inode, so that it keeps its

@@ -1,0 +1,25 @@
+#pragma once
+
+// The speeds of the running number: the options dialog chooses one, the
+// game window's timer steps at its interval, and each has its own records.
+
+#include <array>
+
+namespace kemlot {
+
+struct Speed
+{
+    int level;      // 1 Hard, 2 medium, 3 easy
+    int intervalMs; // between two steps of the running number
+    const char *name;
+};
+
+inline constexpr std::array<Speed, 3> Speeds{{{1, 10, "Hard"}, {2, 20, "medium"}, {3, 30, "easy"}}};
+
+// The speed of a level; a level outside 1..3 counts as easy.
+constexpr const Speed &speed(int level)
+{
+    return level >= 1 && level <= int(Speeds.size()) ? Speeds[std::size_t(level - 1)] : Speeds.back();
+}
+
+} // namespace kemlot

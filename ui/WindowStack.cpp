@@ -1,0 +1,73 @@
+#include "ui/WindowStack.h"
+
+#include "ui/Placement.h"
+
+#include <QGuiApplication>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace kemlot::ui {
+
+namespace {
+
+// Our top-level windows, the one that last had the keyboard first.
+QList<QPointer<QWidget>> &frontToBack()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
+void dropFromOrder(QWidget &window)
+{
+    frontToBack().removeIf([&](const QPointer<QWidget> &w) { return w.isNull() || w == &window; });
+}
+
+void raiseAndGiveKeyboard(QWidget &window)
+{
+    raiseWithoutKeyboard(window);
+    window.activateWindow();
+    noteActivated(window);
+}
+
+} // namespace
+
+void noteActivated(QWidget &window)
+{
+    dropFromOrder(window);
+    frontToBack().prepend(&window);
+}
+
+void raiseWithoutKeyboard(QWidget &window)
+{
+    // The offscreen platform keeps no stacking order and warns on every raise.
+    static const bool stacking = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (stacking)
+        window.raise();
+}
+
+void showWindow(QWidget &window)
+{
+    placeBeforeFirstShow(window);
+    window.show();
+    raiseAndGiveKeyboard(window);
+}
+
+void hideWindow(QWidget &window)
+{
+    if (!window.isVisible())
+        return;
+    const bool hadKeyboard = window.isActiveWindow() || frontToBack().value(0) == &window;
+    window.hide();
+    dropFromOrder(window);
+    if (!hadKeyboard)
+        return;
+    for (const QPointer<QWidget> &w : frontToBack()) {
+        if (w && w->isVisible()) {
+            raiseAndGiveKeyboard(*w);
+            return;
+        }
+    }
+}
+
+} // namespace kemlot::ui

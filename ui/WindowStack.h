@@ -1,0 +1,26 @@
+#pragma once
+
+// The program's top-level windows front to back: showing one brings it to
+// the front with the keyboard; hiding the one that had the keyboard hands
+// it to the frontmost of the others.
+
+class QWidget;
+
+namespace kemlot::ui {
+
+// Shows a window (placed by its rule the first time), brings it to the
+// front and gives it the keyboard; a visible window is only brought forward.
+void showWindow(QWidget &window);
+
+// Brings a window to the front, leaving the keyboard where it is.
+void raiseWithoutKeyboard(QWidget &window);
+
+// Hides a window; when it had the keyboard, the frontmost of the program's
+// other visible windows takes it.
+void hideWindow(QWidget &window);
+
+// A window took the keyboard, by the program or by the user: it is now the
+// front of the order. The application's event watcher calls it.
+void noteActivated(QWidget &window);
+
+} // namespace kemlot::ui
