@@ -8,6 +8,7 @@
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
 #include "core/Speed.h"
+#include "support/Program.h"
 #include "ui/Application.h"
 #include "ui/Look.h"
 #include "ui/Main.h"
@@ -58,17 +59,14 @@ double cpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-struct Program
+// The program's windows, with the game window shown.
+struct Program : kemlot::driver::Program
 {
     Program()
     {
-        windows = std::make_unique<Windows>(dir.filePath("stat.stt"));
-        frmSplScr->Timer1.stop();
         showWindow(*frmKemlot);
         (void)QTest::qWaitForWindowExposed(frmKemlot);
     }
-    QTemporaryDir dir;
-    std::unique_ptr<Windows> windows;
 };
 
 // Runs the event loop for a while.

@@ -69,7 +69,7 @@ void Game::Initialise()
     s.PlayerName1 = "Player1";
     s.PlayerName2 = "Player2";
     port.centreGameWindow();
-    s.CounterLimit = static_cast<std::int32_t>(s.RandomSeed(LimitRange));
+    s.CounterLimit = static_cast<std::int32_t>(Random(s.RandomSeed, LimitRange));
     s.KeyHeld1 = false;
     s.KeyHeld2 = false;
     s.PressesLeft1 = PressesPerMatch;
@@ -86,7 +86,7 @@ void Game::Tick()
     // The counter climbs one past its limit, then falls back to 0 with a new limit.
     if (s.Counter > s.CounterLimit) {
         s.Counter = 0;
-        s.CounterLimit = static_cast<std::int32_t>(s.RandomSeed(LimitRange));
+        s.CounterLimit = static_cast<std::int32_t>(Random(s.RandomSeed, LimitRange));
     } else {
         ++s.Counter;
     }

@@ -42,7 +42,7 @@ struct GameState
     QByteArray PlayerName2 = "Player2";
     QByteArray LastName1;
     QByteArray LastName2;
-    Random RandomSeed;
+    std::uint32_t RandomSeed = 0; // the generator's state
 };
 
 // The rules of a match. Every operation runs to its end on the event that

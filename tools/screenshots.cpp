@@ -2,6 +2,8 @@
 //   screenshots OUTPUT_FOLDER
 // Run it under a real X server (scripts/screenshots starts Xvfb).
 
+#include "support/MatchDriver.h"
+#include "support/Program.h"
 #include "ui/About.h"
 #include "ui/Application.h"
 #include "ui/Help.h"
@@ -38,14 +40,6 @@ bool save(QWidget &window, const QString &path)
     return window.grab().save(path);
 }
 
-void press(std::uint16_t key, int ticks)
-{
-    for (int i = 0; i < ticks; ++i)
-        frmKemlot->game().Tick();
-    frmKemlot->game().KeyDown(key);
-    frmKemlot->game().KeyUp(key);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -58,9 +52,7 @@ int main(int argc, char *argv[])
     setUpApplication();
     endProcess = [] {};
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    QTemporaryDir records;
-    Windows windows(records.filePath("stat.stt"));
-    windows.splScr->Timer1.stop();
+    kemlot::driver::Program program;
 
     bool ok = true;
     for (int tick = 0; tick < 20; ++tick)
@@ -69,16 +61,13 @@ int main(int argc, char *argv[])
     hideWindow(*frmSplScr);
 
     // A match half played, then one finished, so the texts are filled.
-    frmKemlot->game().StartMatch("Anna", "Boris");
-    for (int i = 0; i < 10; ++i) {
-        press(kemlot::KeySpace, 7 + i * 3);
-        press(kemlot::KeyEnter, 5 + i * 2);
-    }
-    frmKemlot->game().StartMatch("Anna", "Boris");
-    for (int i = 0; i < 4; ++i) {
-        press(kemlot::KeySpace, 11 + i);
-        press(kemlot::KeyEnter, 23 - i);
-    }
+    kemlot::Game &game = frmKemlot->game();
+    game.StartMatch("Anna", "Boris");
+    ok &= kemlot::driver::playMatch(game, {7, 10, 13, 16, 19, 22, 25, 28, 31, 34},
+                                    {5, 7, 9, 11, 13, 15, 17, 19, 21, 23});
+    game.StartMatch("Anna", "Boris");
+    ok &= kemlot::driver::pressAll(game, kemlot::KeySpace, {11, 12, 13, 14});
+    ok &= kemlot::driver::pressAll(game, kemlot::KeyEnter, {23, 22, 21});
     ok &= save(*frmKemlot, out.filePath("game.png"));
     ok &= save(*frmName, out.filePath("names.png"));
     ok &= save(*frmOptions, out.filePath("options.png"));
@@ -93,13 +82,10 @@ int main(int argc, char *argv[])
 
     // A match whose records cannot be saved: a folder stands where they belong.
     hideWindow(*frmWin);
-    QFile::remove(records.filePath("stat.stt"));
-    QDir(records.path()).mkdir("stat.stt");
-    frmKemlot->game().StartMatch("Anna", "Boris");
-    for (int i = 0; i < 10; ++i) {
-        press(kemlot::KeySpace, 3);
-        press(kemlot::KeyEnter, 4);
-    }
+    QFile::remove(program.recordsPath());
+    QDir(program.dir.path()).mkdir("stat.stt");
+    game.StartMatch("Anna", "Boris");
+    ok &= kemlot::driver::playMatch(game, QList<int>(10, 3), QList<int>(10, 4));
     QWidget *message = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("MessageWindow") && w->isVisible())

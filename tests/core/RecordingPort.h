@@ -16,7 +16,7 @@ public:
     void setText(kemlot::Display display, const QByteArray &text) override
     {
         texts[display] = text;
-        log.append("text " + QString::number(int(display)) + " " + QString::fromLatin1(text));
+        log.append("text " + name(display) + " " + QString::fromLatin1(text));
     }
     void setTimerEnabled(bool enabled) override
     {
@@ -26,7 +26,7 @@ public:
     void setMenuEnabled(kemlot::MenuItem item, bool enabled) override
     {
         menu[item] = enabled;
-        log.append("menu " + QString::number(int(item)) + (enabled ? " on" : " off"));
+        log.append("menu " + name(item) + (enabled ? " on" : " off"));
     }
     void centreGameWindow() override { log.append("centre"); }
     void setResultText(const QByteArray &text) override
@@ -54,6 +54,41 @@ public:
     void recordsNotSaved(const QString &path, const QString &reason) override
     {
         log.append("not saved " + path + ": " + reason);
+    }
+
+    static QString name(kemlot::Display display)
+    {
+        using enum kemlot::Display;
+        switch (display) {
+        case Counter:
+            return "Counter";
+        case Heading1:
+            return "Heading1";
+        case Heading2:
+            return "Heading2";
+        case Caught1:
+            return "Caught1";
+        case Caught2:
+            return "Caught2";
+        case Score1:
+            return "Score1";
+        case Score2:
+            return "Score2";
+        }
+        return "?";
+    }
+    static QString name(kemlot::MenuItem item)
+    {
+        using enum kemlot::MenuItem;
+        switch (item) {
+        case Start:
+            return "Start";
+        case Stop:
+            return "Stop";
+        case Options:
+            return "Options";
+        }
+        return "?";
     }
 
     int count(const QString &entry) const { return int(log.count(entry)); }

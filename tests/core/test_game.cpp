@@ -3,6 +3,7 @@
 #include "core/Game.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
+#include "support/MatchDriver.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,34 +40,9 @@ struct Fixture
 
     const GameState &state() const { return game.state(); }
 
-    // Ticks until the running number shows v.
-    bool tickTo(int v)
-    {
-        for (int i = 0; i < 100000; ++i) {
-            if (state().Counter == v)
-                return true;
-            game.Tick();
-        }
-        return false;
-    }
-
-    // A whole press: the key goes down when v shows, then up again.
-    bool press(std::uint16_t key, int v)
-    {
-        if (!tickTo(v))
-            return false;
-        game.KeyDown(key);
-        game.KeyUp(key);
-        return true;
-    }
-
-    bool pressAll(std::uint16_t key, const QList<int> &values)
-    {
-        for (int v : values)
-            if (!press(key, v))
-                return false;
-        return true;
-    }
+    bool tickTo(int v) { return driver::tickTo(game, v); }
+    bool press(std::uint16_t key, int v) { return driver::pressAt(game, key, v); }
+    bool pressAll(std::uint16_t key, const QList<int> &values) { return driver::pressAll(game, key, values); }
 
     QTemporaryDir dir;
     RecordingPort port;
@@ -112,27 +88,27 @@ private Q_SLOTS:
 
 void TestGame::randomDrawsTheSameSequenceEveryRun()
 {
-    Random random;
+    std::uint32_t seed = 0;
     QList<std::uint32_t> draws;
     for (int i = 0; i < 8; ++i)
-        draws.append(random(99));
+        draws.append(Random(seed, 99));
     QCOMPARE(draws, (QList<std::uint32_t>{0, 3, 85, 20, 27, 66, 31, 16}));
 
-    // The full 32-bit wrap of the seed and the 64-bit product.
-    Random big;
-    big.seed = 0xFFFFFFFFu;
-    QCOMPARE(big(0xFFFFFFFFu),
-             std::uint32_t((std::uint64_t(0xFFFFFFFFu * 134775813u + 1u) * 0xFFFFFFFFull) >> 32));
+    // The full 32-bit wrap of the seed and the 64-bit product: the seed
+    // becomes 4160191484, and the product's upper half is one less.
+    std::uint32_t big = 0xFFFFFFFFu;
+    QCOMPARE(Random(big, 0xFFFFFFFFu), 4160191483u);
+    QCOMPARE(big, 4160191484u);
 }
 
 void TestGame::initialiseLeavesTheGameIdle()
 {
     Fixture f;
-    QCOMPARE(f.port.log, (QStringList{"centre", "timer off", "menu 1 off", "menu 2 on"}));
+    QCOMPARE(f.port.log, (QStringList{"centre", "timer off", "menu Stop off", "menu Options on"}));
     QCOMPARE(f.state().PlayerName1, QByteArray("Player1"));
     QCOMPARE(f.state().PlayerName2, QByteArray("Player2"));
     QCOMPARE(f.state().CounterLimit, 0);
-    QCOMPARE(f.state().RandomSeed.seed, 1u);
+    QCOMPARE(f.state().RandomSeed, 1u);
     QVERIFY(!f.state().Playing);
 }
 
@@ -336,10 +312,20 @@ void TestGame::startRefreshesStatisticsBeforeTheNamesChange()
     // The values move first; "Old" is refreshed last, after the names changed.
     QCOMPARE(f.state().OldPresses1, (PressValues{5, 6}));
     QCOMPARE(f.state().NowPresses1, PressValues{});
-    const QStringList expected{"refStat now", "hide options", "text 1 Carl (10)", "text 2 Dora (10)",
-                               "text 3 00",   "text 4 00",    "text 5 0",         "text 6 0",
-                               "menu 2 off",  "menu 0 off",   "menu 1 on",        "timer on",
-                               "hide names",  "refStat old"};
+    const QStringList expected{"refStat now",
+                               "hide options",
+                               "text Heading1 Carl (10)",
+                               "text Heading2 Dora (10)",
+                               "text Caught1 00",
+                               "text Caught2 00",
+                               "text Score1 0",
+                               "text Score2 0",
+                               "menu Options off",
+                               "menu Start off",
+                               "menu Stop on",
+                               "timer on",
+                               "hide names",
+                               "refStat old"};
     QCOMPARE(f.port.log, expected);
 
     // The "Now" refresh runs while the names are still those of the match before.
@@ -377,7 +363,7 @@ void TestGame::stopEndsTheMatchWithoutResult()
     QVERIFY(f.press(KeyEnter, 9));
     f.port.log.clear();
     f.game.StopMatch();
-    QCOMPARE(f.port.log, (QStringList{"timer off", "menu 0 on", "menu 1 off", "menu 2 on"}));
+    QCOMPARE(f.port.log, (QStringList{"timer off", "menu Start on", "menu Stop off", "menu Options on"}));
     QVERIFY(!f.state().Playing);
     QCOMPARE(f.state().Counter, 0);
     QCOMPARE(f.state().Score1, 42);
@@ -424,10 +410,11 @@ void TestGame::finishNamesTheWinnerAndStoresBothResults()
     f.game.KeyDown(KeyEnter);
 
     QCOMPARE(f.port.resultText, result);
-    QCOMPARE(f.port.log, (QStringList{"text 2 Boris (0)", "text 4 " + QString::number(caught2.last()),
-                                      "text 6 " + QString::number(f.state().Score2), "timer off", "result",
-                                      "speed", "refRecords", "show result", "menu 2 on", "menu 0 on",
-                                      "menu 1 off", "refStat now"}));
+    QCOMPARE(f.port.log,
+             (QStringList{"text Heading2 Boris (0)", "text Caught2 " + QString::number(caught2.last()),
+                          "text Score2 " + QString::number(f.state().Score2), "timer off", "result", "speed",
+                          "refRecords", "show result", "menu Options on", "menu Start on", "menu Stop off",
+                          "refStat now"}));
     QVERIFY(!f.state().Playing);
     QCOMPARE(f.state().Counter, counter);
     QCOMPARE(f.state().LastName1, QByteArray("Anna"));
@@ -447,7 +434,9 @@ void TestGame::finishReadsTheSpeedAtThatMoment()
 {
     Fixture f;
     f.game.StartMatch(QByteArray(30, 'x'), "Boris");
-    QCOMPARE(f.state().PlayerName1.size(), 30); // the rules do not cut names; the records do
+    // The match keeps the whole name; the result it hands to the records
+    // at its end is cut to the 24 characters a record holds.
+    QCOMPARE(f.state().PlayerName1.size(), 30);
     QVERIFY(f.pressAll(KeySpace, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}));
     f.port.speed = 3; // changed during the match
     QVERIFY(f.pressAll(KeyEnter, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
@@ -477,8 +466,9 @@ void TestGame::finishThatCannotSaveSaysSoOnce()
     // The match ends as any other; then, once, the players are told.
     const QString told =
         "not saved " + QFileInfo(f.dir.filePath("stat.stt")).absoluteFilePath() + ": Is a directory";
-    QCOMPARE(f.port.log.mid(3), (QStringList{"timer off", "result", "speed", "refRecords", "show result",
-                                             "menu 2 on", "menu 0 on", "menu 1 off", told, "refStat now"}));
+    QCOMPARE(f.port.log.mid(3),
+             (QStringList{"timer off", "result", "speed", "refRecords", "show result", "menu Options on",
+                          "menu Start on", "menu Stop off", told, "refStat now"}));
     QVERIFY(!f.state().Playing);
     QCOMPARE(f.port.resultText, toCp1251(u"Победил Boris"));
     QVERIFY(QFileInfo(f.dir.filePath("stat.stt")).isDir());

@@ -232,6 +232,20 @@ void TestRecords::encodingRoundTripsAndHasTheDocumentedSize()
     tables[5][9] = {QByteArray(), 2147483647};
     tables[2][4] = {QByteArray(24, 'z'), -2147483647 - 1};
     QCOMPARE(decodeRecordTables(encodeRecordTables(tables)), tables);
+
+    // The store cuts a longer name itself, whoever hands it one: 24 bytes
+    // go into the file, and the entries after it stay whole.
+    RecordTables longer = defaultRecordTables();
+    longer[0][0] = {QByteArray("abcdefghijklmnopqrstuvwxyz0123"), 7};
+    const QByteArray bytes = encodeRecordTables(longer);
+    QCOMPARE(bytes.size(), defaults.size() + 4 * (24 - 7));
+    QCOMPARE(bytes.left(4 * 26), entry(7, "abcdefghijklmnopqrstuvwx"));
+    const RecordTables back = decodeRecordTables(bytes);
+    QCOMPARE(back[0][0], (TScoreRec{"abcdefghijklmnopqrstuvwx", 7}));
+    QCOMPARE(back[0][1], (TScoreRec{"Unknown", 0}));
+    QCOMPARE(back[5][9], (TScoreRec{"Unknown", 999}));
+    QVERIFY(SaveStat({QByteArray(30, 'q'), 40}, {"Bo", 1}, 1, path));
+    QCOMPARE(LoadRecordTables(path)[0][0], (TScoreRec{QByteArray(24, 'q'), 40}));
 }
 
 void TestRecords::firstMatchCreatesTheFile()

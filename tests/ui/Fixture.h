@@ -25,6 +25,8 @@
 #include <QTest>
 
 #include "XServer.h"
+#include "support/MatchDriver.h"
+#include "support/Program.h"
 
 #include <memory>
 
@@ -40,23 +42,15 @@ inline void setUpOnce()
     endProcess = [] { ++processEnds; };
 }
 
-struct Program
+struct Program : kemlot::driver::Program
 {
     explicit Program(bool splashRunning = false)
+        : kemlot::driver::Program(splashRunning)
     {
         processEnds = 0;
-        forgetFrames(); // as in a program just started
-        windows = std::make_unique<Windows>(dir.filePath("stat.stt"));
-        if (!splashRunning)
-            frmSplScr->Timer1.stop();
     }
-    ~Program() { windows.reset(); }
 
-    QString recordsPath() const { return dir.filePath("stat.stt"); }
     const kemlot::GameState &state() const { return frmKemlot->game().state(); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<Windows> windows;
 };
 
 // The widget the keyboard goes to: the focus widget, else the active window.

@@ -43,25 +43,15 @@ QStringList repeated(const QString &text, int n)
     return out;
 }
 
-// Ticks the real game until the running number shows v, then presses.
+// The real game, ticked to v, then pressed.
 bool pressAt(std::uint16_t key, int v)
 {
-    kemlot::Game &game = frmKemlot->game();
-    for (int i = 0; i < 100000 && game.state().Counter != v; ++i)
-        game.Tick();
-    if (game.state().Counter != v)
-        return false;
-    game.KeyDown(key);
-    game.KeyUp(key);
-    return true;
+    return kemlot::driver::pressAt(frmKemlot->game(), key, v);
 }
 
 bool playMatch(const QList<int> &one, const QList<int> &two)
 {
-    for (int i = 0; i < 10; ++i)
-        if (!pressAt(kemlot::KeySpace, one.value(i)) || !pressAt(kemlot::KeyEnter, two.value(i)))
-            return false;
-    return !frmKemlot->game().state().Playing;
+    return kemlot::driver::playMatch(frmKemlot->game(), one, two);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
