@@ -199,10 +199,10 @@ void forgetFrames()
     known() = {};
 }
 
-bool frameKnown()
+bool awaitingFrameAnswer()
 {
     takeAnswerIfIn();
-    return known().frame.has_value();
+    return known().askedFor && !known().frame;
 }
 
 } // namespace kemlot::ui

@@ -39,7 +39,8 @@ void placeBeforeFirstShow(QWidget &window);
 // As at start-up: no window has been framed yet and nobody has been asked.
 // For tests.
 void forgetFrames();
-// Whether the frame our windows get is known, seen or promised. For tests.
-bool frameKnown();
+// Whether the window manager has been asked for the frame and its answer
+// has not come yet. For tests.
+bool awaitingFrameAnswer();
 
 } // namespace kemlot::ui

@@ -1,0 +1,194 @@
+// The names, options and result dialogs and the menu commands behind
+// them: what each accepts, what it changes, and where the keyboard goes.
+
+#include "Fixture.h"
+
+#include "core/CodePage.h"
+#include "core/RecordsFile.h"
+#include "core/RecordsFormat.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtMath>
+
+using namespace fixture;
+using kemlot::fromCp1251;
+
+Q_DECLARE_METATYPE(QWidget *)
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setUpOnce(); }
+
+    void stopFromTheMenu();
+    void namesAreRefusedOrAccepted_data();
+    void namesAreRefusedOrAccepted();
+    void nameFieldsTakeOnlyWhatTheRecordsCanHold();
+    void optionsAcceptSetsTheIntervalCloseKeepsIt();
+    void closeBoxesHideAndTheGameWindowEndsTheProgram();
+    void hiddenWindowPassesTheKeyboardToTheFrontmost();
+};
+
+void TestDialogs::stopFromTheMenu()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    frmKemlot->game().StartMatch("Anna", "Boris");
+    QTest::qWait(30);
+    type(Qt::Key_Space);
+    const QString shown = frmKemlot->Edit3->text();
+    frmKemlot->Stop1->trigger();
+    QVERIFY(!frmKemlot->Timer1.isActive());
+    QVERIFY(frmKemlot->N1->isEnabled());
+    QVERIFY(frmKemlot->Options1->isEnabled());
+    QVERIFY(!frmKemlot->Stop1->isEnabled());
+    QTest::qWait(30);
+    QCOMPARE(frmKemlot->Edit3->text(), shown); // no tick redraws it
+    QCOMPARE(frmKemlot->Label1->text(), "Anna (9)");
+    QVERIFY(!frmWin->isVisible());
+    QVERIFY(!QFileInfo::exists(program.recordsPath()));
+}
+
+void TestDialogs::namesAreRefusedOrAccepted_data()
+{
+    QTest::addColumn<QString>("name1");
+    QTest::addColumn<QString>("name2");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("first empty") << ""
+                                 << "Boris" << false;
+    QTest::newRow("second empty") << "Anna"
+                                  << "" << false;
+    QTest::newRow("equal") << "Anna"
+                           << "Anna" << false;
+    QTest::newRow("case differs") << "Anna"
+                                  << "anna" << true;
+    QTest::newRow("cyrillic") << QStringLiteral("Аня") << QStringLiteral("Борис") << true;
+}
+
+void TestDialogs::namesAreRefusedOrAccepted()
+{
+    QFETCH(QString, name1);
+    QFETCH(QString, name2);
+    QFETCH(bool, starts);
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    frmKemlot->N1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(frmName));
+    frmName->edtName1->setText(name1);
+    frmName->edtName2->setText(name2);
+    // Enter in the second field, then the button itself.
+    frmName->edtName2->setFocus();
+    type(Qt::Key_Return);
+    QCOMPARE(program.state().Playing, starts);
+    QCOMPARE(frmName->isVisible(), !starts);
+    if (!starts) {
+        QTest::mouseClick(frmName->btnStart, Qt::LeftButton);
+        QVERIFY(!program.state().Playing);
+        QVERIFY(frmName->isVisible());
+        QCOMPARE(program.state().PlayerName1, QByteArray("Player1"));
+    } else {
+        QCOMPARE(fromCp1251(program.state().PlayerName1), name1);
+        QCOMPARE(frmKemlot->Label2->text(), name2 + " (10)");
+    }
+}
+
+void TestDialogs::nameFieldsTakeOnlyWhatTheRecordsCanHold()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmName));
+    frmName->edtName1->setFocus();
+    frmName->edtName1->clear();
+    typeText(QStringLiteral("Ж✓ё€Ω") + QString(30, 'x'));
+    // The check mark and the Greek letter have no byte in the code page.
+    QCOMPARE(frmName->edtName1->text(), QStringLiteral("Жё€") + QString(21, 'x'));
+    QCOMPARE(frmName->edtName1->text().size(), 24);
+}
+
+void TestDialogs::optionsAcceptSetsTheIntervalCloseKeepsIt()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    frmKemlot->Options1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(frmOptions));
+    QTest::mouseClick(frmOptions->RadioButton3, Qt::LeftButton);
+    QTest::mouseClick(frmOptions->btnAccept, Qt::LeftButton);
+    QVERIFY(!frmOptions->isVisible());
+    QCOMPARE(frmKemlot->Timer1.interval(), 30);
+    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+
+    // Chosen and closed without "Accept": the interval stays, the records
+    // follow the selection shown.
+    frmKemlot->Options1->trigger();
+    QTest::mouseClick(frmOptions->RadioButton2, Qt::LeftButton);
+    frmOptions->close();
+    QVERIFY(!frmOptions->isVisible());
+    QVERIFY(frmOptions->RadioButton2->isChecked());
+    QCOMPARE(frmKemlot->Timer1.interval(), 30);
+
+    frmKemlot->game().StartMatch("Anna", "Boris");
+    QVERIFY(!frmKemlot->Options1->isEnabled());
+    for (int i = 0; i < 10; ++i) {
+        frmKemlot->game().KeyDown(kemlot::KeySpace);
+        frmKemlot->game().KeyUp(kemlot::KeySpace);
+        frmKemlot->game().KeyDown(kemlot::KeyEnter);
+        frmKemlot->game().KeyUp(kemlot::KeyEnter);
+    }
+    const kemlot::RecordTables tables = kemlot::LoadRecordTables(program.recordsPath());
+    QCOMPARE(tables[4][0].Name, QByteArray("Anna"));
+    QCOMPARE(tables[4][1].Name, QByteArray("Boris"));
+    QCOMPARE(tables[3], kemlot::defaultRecordTables()[3]);
+    QCOMPARE(tables[5], kemlot::defaultRecordTables()[5]);
+}
+
+void TestDialogs::closeBoxesHideAndTheGameWindowEndsTheProgram()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    for (QWidget *dialog : {static_cast<QWidget *>(frmName), static_cast<QWidget *>(frmOptions),
+                            static_cast<QWidget *>(frmWin)}) {
+        QVERIFY(showAndActivate(*dialog));
+        dialog->close();
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    }
+    QVERIFY(!program.state().Playing);
+    QCOMPARE(processEnds, 0);
+
+    frmKemlot->close();
+    QCOMPARE(processEnds, 1);
+    stroke(Qt::Key_E, Qt::ControlModifier); // "Exit"
+    QCOMPARE(processEnds, 2);
+}
+
+void TestDialogs::hiddenWindowPassesTheKeyboardToTheFrontmost()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    QVERIFY(showAndActivate(*frmStat));
+    QVERIFY(showAndActivate(*frmName));
+    // The statistics window was in front of the game window.
+    QTest::mouseClick(frmName->btnStart, Qt::LeftButton);
+    QVERIFY(program.state().Playing);
+    QVERIFY(QTest::qWaitForWindowActive(frmStat));
+
+    // The user brings the game window forward himself; then "OK" on the
+    // statistics window leaves the keyboard with the game.
+    frmKemlot->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    QTest::mouseClick(frmStat->btnOK, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    type(Qt::Key_Space);
+    QCOMPARE(program.state().PressesLeft1, 9);
+}
+
+QTEST_MAIN(TestDialogs)
+#include "test_dialogs.moc"

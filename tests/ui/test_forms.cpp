@@ -1,0 +1,241 @@
+// The windows as their forms lay them out: controls, captions, sizes,
+// the menu, and every text in its box.
+
+#include "Fixture.h"
+
+#include "core/CodePage.h"
+#include "core/RecordsFile.h"
+#include "core/RecordsFormat.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtMath>
+
+using namespace fixture;
+using kemlot::fromCp1251;
+
+Q_DECLARE_METATYPE(QWidget *)
+
+namespace {
+
+QWidget *windowByName(const QString &name)
+{
+    for (QWidget *w : {static_cast<QWidget *>(frmKemlot), static_cast<QWidget *>(frmName),
+                       static_cast<QWidget *>(frmOptions), static_cast<QWidget *>(frmWin)})
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+class TestForms : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setUpOnce(); }
+
+    void controlsStandWhereTheFormsPutThem_data();
+    void controlsStandWhereTheFormsPutThem();
+    void windowsHaveOnlyACloseBoxAndAFixedSize();
+    void everyTextFitsItsBox();
+    void namesAreShownAsPlainText();
+};
+
+void TestForms::controlsStandWhereTheFormsPutThem_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    const auto row = [](const char *window, const char *control, QRect g, const QString &text) {
+        QTest::addRow("%s.%s", window, control) << QString(window) << QString(control) << g << text;
+    };
+    row("TfrmKemlot", "Panel1", {8, 0, 297, 121}, {});
+    row("TfrmKemlot", "Label1", {8, 8, 105, 16}, QStringLiteral("Игрок1"));
+    row("TfrmKemlot", "Label2", {168, 8, 113, 16}, QStringLiteral("Игрок2"));
+    row("TfrmKemlot", "Edit1", {40, 32, 49, 30}, "0");
+    row("TfrmKemlot", "Edit2", {200, 32, 49, 30}, "0");
+    row("TfrmKemlot", "Image1", {128, 16, 32, 32}, {});
+    row("TfrmKemlot", "Edit3", {120, 64, 49, 45}, "00");
+    row("TfrmKemlot", "Label3", {56, 80, 20, 22}, "00");
+    row("TfrmKemlot", "Label4", {216, 80, 20, 22}, "00");
+    row("TfrmName", "label1", {16, 24, 78, 13}, "Player1 (Space):");
+    row("TfrmName", "Label2", {152, 24, 72, 13}, "Player2 (Enter):");
+    row("TfrmName", "edtName1", {16, 40, 121, 21}, "Player1");
+    row("TfrmName", "edtName2", {152, 40, 121, 21}, "Player2");
+    row("TfrmName", "btnStart", {104, 72, 75, 25}, "Start");
+    row("TfrmOptions", "GroupBox1", {8, 8, 177, 41}, "Speed");
+    row("TfrmOptions", "RadioButton1", {8, 16, 49, 17}, "Hard");
+    row("TfrmOptions", "RadioButton2", {64, 16, 57, 17}, "medium");
+    row("TfrmOptions", "RadioButton3", {128, 16, 41, 17}, "easy");
+    row("TfrmOptions", "btnAccept", {56, 56, 75, 25}, "Accept");
+    row("TfrmWin", "Label1", {8, 8, 127, 22}, QStringLiteral("Победил Игрок"));
+    row("TfrmWin", "btnOK", {64, 40, 75, 25}, "OK");
+}
+
+void TestForms::controlsStandWhereTheFormsPutThem()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    Program program;
+    QWidget *w = windowByName(window);
+    QVERIFY(w);
+    auto *c = w->findChild<QWidget *>(control);
+    QVERIFY2(c, qPrintable(control));
+    if (qobject_cast<QLabel *>(c) && window == "TfrmName") {
+        // Sized to their texts: the place and height hold, the width fits the text.
+        QCOMPARE(c->pos(), geometry.topLeft());
+        QCOMPARE(c->height(), geometry.height());
+        QCOMPARE(c->width(), c->sizeHint().width());
+    } else {
+        QCOMPARE(c->geometry(), geometry);
+    }
+    QString shown;
+    if (auto *label = qobject_cast<QLabel *>(c))
+        shown = label->text();
+    else if (auto *edit = qobject_cast<QLineEdit *>(c))
+        shown = edit->text();
+    else if (auto *button = qobject_cast<QAbstractButton *>(c))
+        shown = button->text();
+    else if (auto *group = qobject_cast<QGroupBox *>(c))
+        shown = group->title();
+    QCOMPARE(shown, text);
+}
+
+void TestForms::windowsHaveOnlyACloseBoxAndAFixedSize()
+{
+    Program program;
+    struct Expect
+    {
+        QWidget *window;
+        QString caption;
+        QSize client;
+    };
+    const Expect all[] = {
+        {frmKemlot->centralWidget(), "VUSK TOLMAR", {314, 125}},
+        {frmName, "Names", {288, 97}},
+        {frmOptions, "Options", {197, 87}},
+        {frmWin, "Win", {222, 74}},
+    };
+    for (const Expect &e : all) {
+        QWidget *top = e.window->window();
+        QCOMPARE(top->windowTitle(), e.caption);
+        QCOMPARE(e.window->size(), e.client);
+        QCOMPARE(top->minimumSize(), top->maximumSize());
+        QVERIFY(top->windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(!(top->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(!top->parentWidget());
+        QVERIFY(!top->isVisible());
+    }
+    // The menu: items, shortcuts, and the idle state.
+    QCOMPARE(frmKemlot->N1->shortcut(), QKeySequence("Ctrl+A"));
+    QCOMPARE(frmKemlot->Stop1->shortcut(), QKeySequence("Ctrl+S"));
+    QCOMPARE(frmKemlot->Options1->shortcut(), QKeySequence("Ctrl+O"));
+    QCOMPARE(frmKemlot->N2->shortcut(), QKeySequence("Ctrl+E"));
+    QCOMPARE(frmKemlot->Help1->shortcut(), QKeySequence("F1"));
+    QStringList menus;
+    for (QAction *menu : frmKemlot->MainMenu1->actions()) {
+        QStringList items;
+        for (QAction *item : menu->menu()->actions())
+            items.append(item->text());
+        menus.append(menu->text() + ": " + items.join(", "));
+    }
+    QCOMPARE(menus,
+             (QStringList{"Menu: Start, Stop, Options, Exit", "View: Statistic, Records", "?: Help, About"}));
+    QVERIFY(frmKemlot->N1->isEnabled());
+    QVERIFY(!frmKemlot->Stop1->isEnabled());
+    QVERIFY(frmKemlot->Options1->isEnabled());
+    QVERIFY(!frmKemlot->Timer1.isActive());
+    QCOMPARE(frmKemlot->Timer1.interval(), 10);
+    QCOMPARE(frmKemlot->Timer1.timerType(), Qt::PreciseTimer);
+    QVERIFY(!frmName->btnStart->autoDefault());
+    QVERIFY(!frmWin->btnOK->isDefault());
+}
+
+// Each text the windows show at creation, and the splash's every text,
+// against the box its window gives it, by the metrics of the font it is
+// drawn in. Boxes that scroll are left out.
+void TestForms::everyTextFitsItsBox()
+{
+    Program program;
+    QStringList cut;
+    const auto check = [&](const QWidget &box, const QString &text, QRect room, const QFont &font) {
+        const QSize needed = QFontMetrics(font).boundingRect(room, Qt::AlignLeft | Qt::AlignTop, text).size();
+        if (needed.width() > room.width() || needed.height() > room.height())
+            cut.append(QStringLiteral("%1.%2 \"%3\": needs %4x%5, has %6x%7")
+                           .arg(box.window()->objectName(), box.objectName(), text)
+                           .arg(needed.width())
+                           .arg(needed.height())
+                           .arg(room.width())
+                           .arg(room.height()));
+    };
+    const auto checkAll = [&](QWidget &window) {
+        showWindow(window); // text boxes lay out their insides when shown
+        for (QLabel *label : window.findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                check(*label, label->text(),
+                      label->contentsRect().marginsRemoved(
+                          QMargins(label->margin(), label->margin(), label->margin(), label->margin())),
+                      label->font());
+        for (QPlainTextEdit *box : window.findChildren<QPlainTextEdit *>()) {
+            const int margin = qCeil(box->document()->documentMargin());
+            check(*box, box->toPlainText(),
+                  box->viewport()->rect().marginsRemoved({margin, margin, margin, margin}), box->font());
+        }
+    };
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName().startsWith(QLatin1String("Tfrm")))
+            checkAll(*window);
+    // The splash's status line runs through its texts.
+    frmSplScr->Timer1.stop();
+    for (int tick = 0; tick < 100; ++tick) {
+        frmSplScr->Timer1Timer();
+        check(*frmSplScr->Panel2, frmSplScr->Panel2->text(), frmSplScr->Panel2->contentsRect(),
+              frmSplScr->Panel2->font());
+    }
+    cut.removeDuplicates();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+}
+
+void TestForms::namesAreShownAsPlainText()
+{
+    Program program;
+    frmKemlot->game().StartMatch("<b>x</b>", "<img src=y>");
+    for (int i = 0; i < 10; ++i) {
+        frmKemlot->game().KeyDown(kemlot::KeyEnter);
+        frmKemlot->game().KeyUp(kemlot::KeyEnter);
+        frmKemlot->game().KeyDown(kemlot::KeySpace);
+        frmKemlot->game().KeyUp(kemlot::KeySpace);
+    }
+    QCOMPARE(frmKemlot->Label1->text(), "<b>x</b> (0)");
+    QCOMPARE(frmKemlot->Label1->textFormat(), Qt::PlainText);
+    QCOMPARE(frmWin->Label1->text(), QStringLiteral("Победила Дружба!"));
+    // Player 2 catches ten zeros, player 1 ten ones.
+    frmKemlot->game().StartMatch("<b>x</b>", "<img src=y>");
+    for (int i = 0; i < 10; ++i) {
+        frmKemlot->game().KeyDown(kemlot::KeyEnter);
+        frmKemlot->game().KeyUp(kemlot::KeyEnter);
+    }
+    frmKemlot->game().Tick();
+    for (int i = 0; i < 10; ++i) {
+        frmKemlot->game().KeyDown(kemlot::KeySpace);
+        frmKemlot->game().KeyUp(kemlot::KeySpace);
+    }
+    QCOMPARE(frmWin->Label1->text(), QStringLiteral("Победил <b>x</b>"));
+    QCOMPARE(frmWin->Label1->textFormat(), Qt::PlainText);
+    QVERIFY(frmWin->Label1->width() > 127); // sized to its text, cut by the dialog
+    QCOMPARE(frmWin->size(), QSize(222, 74));
+}
+
+QTEST_MAIN(TestForms)
+#include "test_forms.moc"

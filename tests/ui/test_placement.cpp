@@ -1,0 +1,113 @@
+// Where the windows stand: the centring rules on numbers, and the real
+// windows placed by them, with and without a window manager's frames.
+
+#include "Fixture.h"
+
+#include "core/CodePage.h"
+#include "core/RecordsFile.h"
+#include "core/RecordsFormat.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtMath>
+
+using namespace fixture;
+using kemlot::fromCp1251;
+
+Q_DECLARE_METATYPE(QWidget *)
+
+class TestPlacement : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { setUpOnce(); }
+
+    void centringRules_data();
+    void centringRules();
+    void gameWindowTakesItsPlaceWithoutAJump();
+    void dialogsKeepTheirPlaceWhenShownAgain();
+};
+
+void TestPlacement::centringRules_data()
+{
+    QTest::addColumn<QRect>("desktop");
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QPoint>("atCreation");
+    QTest::addColumn<QPoint>("firstShown");
+    QTest::newRow("even") << QRect(0, 0, 1920, 1080) << QSize(320, 170) << QPoint(800, 455)
+                          << QPoint(800, 455);
+    QTest::newRow("odd halves truncate")
+        << QRect(0, 0, 1025, 769) << QSize(322, 171) << QPoint(351, 299) << QPoint(351, 299);
+    QTest::newRow("odd window") << QRect(0, 0, 1024, 768) << QSize(129, 153) << QPoint(447, 307)
+                                << QPoint(447, 307);
+    QTest::newRow("larger than the desktop")
+        << QRect(0, 0, 200, 100) << QSize(301, 151) << QPoint(-50, -25) << QPoint(0, 0);
+    // The primary monitor right of another one, or below it: centred on
+    // that monitor, never across the seam.
+    QTest::newRow("primary on the right")
+        << QRect(1920, 0, 1280, 1024) << QSize(320, 170) << QPoint(2400, 427) << QPoint(2400, 427);
+    QTest::newRow("primary below, larger window")
+        << QRect(0, 1080, 200, 100) << QSize(301, 151) << QPoint(-50, 1055) << QPoint(0, 1080);
+}
+
+void TestPlacement::centringRules()
+{
+    QFETCH(QRect, desktop);
+    QFETCH(QSize, outer);
+    QFETCH(QPoint, atCreation);
+    QFETCH(QPoint, firstShown);
+    QCOMPARE(creationPlace(desktop, outer), atCreation);
+    QCOMPARE(firstShowPlace(desktop, outer), firstShown);
+}
+
+// Where a window manager frames windows, the game window is centred by its
+// outer size from the start, not moved once its frame turns up: from the
+// moment it is mapped until it has settled, the server shows its client
+// area in one place. The window manager is asked at creation, and the
+// program waits for nothing: the answer is in long before the splash shows
+// the game window, as it is here once the event loop has run a while.
+void TestPlacement::gameWindowTakesItsPlaceWithoutAJump()
+{
+    Program program;
+    QList<QPoint> shownAt;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        if (const auto p = screenPosition(*frmKemlot); p && frmKemlot->isVisible())
+            shownAt.append(*p);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!awaitingFrameAnswer(), 5000);
+    sample.start(2);
+    QVERIFY(showAndActivate(*frmKemlot));
+    QTest::qWait(300);
+    sample.stop();
+    const QPoint place = creationPlace(desktopArea(), outerSize(*frmKemlot));
+    QCOMPARE(frmKemlot->pos(), place);
+    if (serverKeysAvailable()) { // on X
+        QVERIFY(!shownAt.isEmpty());
+        const QPoint client = frmKemlot->geometry().topLeft();
+        for (QPoint p : std::as_const(shownAt))
+            QCOMPARE(p, client);
+    }
+}
+
+void TestPlacement::dialogsKeepTheirPlaceWhenShownAgain()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmOptions));
+    const QPoint first = frmOptions->pos();
+    QCOMPARE(first, firstShowPlace(desktopArea(), outerSize(*frmOptions)));
+    frmOptions->move(first + QPoint(37, 21)); // dragged by the user
+    hideWindow(*frmOptions);
+    QVERIFY(showAndActivate(*frmOptions));
+    QCOMPARE(frmOptions->pos(), first + QPoint(37, 21));
+}
+
+QTEST_MAIN(TestPlacement)
+#include "test_placement.moc"
