@@ -121,7 +121,7 @@ void Game::KeyDown(std::uint16_t key, Repeat repeat)
     if (s.PressesLeft1 == 0 && s.PressesLeft2 == 0)
         FinishMatch();
     if (port.statNowChecked())
-        port.refStat(StatKind::Now);
+        port.refreshStatistics(StatKind::Now);
 }
 
 void Game::KeyUp(std::uint16_t key)
@@ -145,7 +145,7 @@ void Game::FinishMatch()
     const SaveStatus saved =
         SaveStat({s.PlayerName1.left(MaxNameLength), s.Score1}, {s.PlayerName2.left(MaxNameLength), s.Score2},
                  port.speedLevel(), records);
-    port.refRecords();
+    port.refreshRecords();
     s.LastName1 = s.PlayerName1;
     s.LastName2 = s.PlayerName2;
     s.Playing = false;
@@ -171,7 +171,7 @@ void Game::StartMatch(const QByteArray &nameA, const QByteArray &nameB)
         s.OldPresses1 = std::exchange(s.NowPresses1, PressValues{});
         s.OldPresses2 = std::exchange(s.NowPresses2, PressValues{});
         // Runs before the names change: the list keeps the old titles until its next refresh.
-        port.refStat(StatKind::Now);
+        port.refreshStatistics(StatKind::Now);
 
         s.PlayerName1 = nameA;
         s.PlayerName2 = nameB;
@@ -193,7 +193,7 @@ void Game::StartMatch(const QByteArray &nameA, const QByteArray &nameB)
         port.hideNamesDialog();
     }
     if (port.statOldChecked())
-        port.refStat(StatKind::Old);
+        port.refreshStatistics(StatKind::Old);
 }
 
 void Game::StopMatch()

@@ -42,12 +42,12 @@ public:
     // which does nothing while that window is hidden.
     virtual bool statOldChecked() const = 0;
     virtual bool statNowChecked() const = 0;
-    virtual void refStat(StatKind kind) = 0;
+    virtual void refreshStatistics(StatKind kind) = 0;
 
     // The options dialog's speed selection: 1 Hard, 2 medium, 3 easy.
     virtual int speedLevel() const = 0;
     // Reloads the records and redraws an open records window.
-    virtual void refRecords() = 0;
+    virtual void refreshRecords() = 0;
     // Tells the players that a finished match's results could not be kept:
     // the records file's full path and the reason the system gave.
     virtual void recordsNotSaved(const QString &path, const QString &reason) = 0;

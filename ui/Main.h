@@ -58,9 +58,9 @@ private:
     void hideOptionsDialog() override;
     bool statOldChecked() const override;
     bool statNowChecked() const override;
-    void refStat(StatKind kind) override { RefStat(kind); }
+    void refreshStatistics(StatKind kind) override { RefStat(kind); }
     int speedLevel() const override;
-    void refRecords() override { RefRecords(); }
+    void refreshRecords() override { RefRecords(); }
     void recordsNotSaved(const QString &path, const QString &reason) override;
 
     Game match;

@@ -39,18 +39,18 @@ public:
     void hideOptionsDialog() override { log.append("hide options"); }
     bool statOldChecked() const override { return statOld; }
     bool statNowChecked() const override { return !statOld; }
-    void refStat(kemlot::StatKind kind) override
+    void refreshStatistics(kemlot::StatKind kind) override
     {
         // What the list would show at this very moment.
         lastStat = kemlot::statView(game->state(), kind);
-        log.append(kind == kemlot::StatKind::Old ? "refStat old" : "refStat now");
+        log.append(kind == kemlot::StatKind::Old ? "refreshStatistics old" : "refreshStatistics now");
     }
     int speedLevel() const override
     {
         log.append("speed");
         return speed;
     }
-    void refRecords() override { log.append("refRecords"); }
+    void refreshRecords() override { log.append("refreshRecords"); }
     void recordsNotSaved(const QString &path, const QString &reason) override
     {
         log.append("not saved " + path + ": " + reason);

@@ -217,7 +217,7 @@ void TestGame::repeatedKeyIsNeverAPress()
     QCOMPARE(f.state().PressesLeft1, 10);
     QCOMPARE(f.state().PressesLeft2, 10);
     QCOMPARE(f.state().Score1, 0);
-    QCOMPARE(f.port.log, (QStringList{"refStat now", "refStat now"}));
+    QCOMPARE(f.port.log, (QStringList{"refreshStatistics now", "refreshStatistics now"}));
     // The next real key-down is a press.
     f.game.KeyDown(KeySpace);
     QCOMPARE(f.state().PressesLeft1, 9);
@@ -242,7 +242,8 @@ void TestGame::pressesAfterTheTenthAndOtherKeysOnlyRefresh()
     QCOMPARE(f.state().Score1, before.Score1);
     QCOMPARE(f.state().NowPresses1, before.NowPresses1);
     QCOMPARE(f.state().PressesLeft2, 10);
-    QCOMPARE(f.port.log, (QStringList{"refStat now", "refStat now", "refStat now"}));
+    QCOMPARE(f.port.log,
+             (QStringList{"refreshStatistics now", "refreshStatistics now", "refreshStatistics now"}));
 
     // With "Old" checked no key refreshes the list.
     f.port.statOld = true;
@@ -291,9 +292,9 @@ void TestGame::startIsRefusedForEmptyOrEqualNames()
         QCOMPARE(f.state().PlayerName1, starts ? nameA : QByteArray("Player1"));
         QCOMPARE(f.state().PlayerName2, starts ? nameB : QByteArray("Player2"));
         // "Old" is refreshed at the end whether or not the match started.
-        QCOMPARE(f.port.count("refStat old"), statOld ? 1 : 0);
+        QCOMPARE(f.port.count("refreshStatistics old"), statOld ? 1 : 0);
         if (statOld)
-            QCOMPARE(f.port.log.last(), QString("refStat old"));
+            QCOMPARE(f.port.log.last(), QString("refreshStatistics old"));
         if (!starts)
             QCOMPARE(f.port.log.size(), statOld ? 1 : 0);
     }
@@ -312,7 +313,7 @@ void TestGame::startRefreshesStatisticsBeforeTheNamesChange()
     // The values move first; "Old" is refreshed last, after the names changed.
     QCOMPARE(f.state().OldPresses1, (PressValues{5, 6}));
     QCOMPARE(f.state().NowPresses1, PressValues{});
-    const QStringList expected{"refStat now",
+    const QStringList expected{"refreshStatistics now",
                                "hide options",
                                "text Heading1 Carl (10)",
                                "text Heading2 Dora (10)",
@@ -325,7 +326,7 @@ void TestGame::startRefreshesStatisticsBeforeTheNamesChange()
                                "menu Stop on",
                                "timer on",
                                "hide names",
-                               "refStat old"};
+                               "refreshStatistics old"};
     QCOMPARE(f.port.log, expected);
 
     // The "Now" refresh runs while the names are still those of the match before.
@@ -413,8 +414,8 @@ void TestGame::finishNamesTheWinnerAndStoresBothResults()
     QCOMPARE(f.port.log,
              (QStringList{"text Heading2 Boris (0)", "text Caught2 " + QString::number(caught2.last()),
                           "text Score2 " + QString::number(f.state().Score2), "timer off", "result", "speed",
-                          "refRecords", "show result", "menu Options on", "menu Start on", "menu Stop off",
-                          "refStat now"}));
+                          "refreshRecords", "show result", "menu Options on", "menu Start on",
+                          "menu Stop off", "refreshStatistics now"}));
     QVERIFY(!f.state().Playing);
     QCOMPARE(f.state().Counter, counter);
     QCOMPARE(f.state().LastName1, QByteArray("Anna"));
@@ -467,8 +468,8 @@ void TestGame::finishThatCannotSaveSaysSoOnce()
     const QString told =
         "not saved " + QFileInfo(f.dir.filePath("stat.stt")).absoluteFilePath() + ": Is a directory";
     QCOMPARE(f.port.log.mid(3),
-             (QStringList{"timer off", "result", "speed", "refRecords", "show result", "menu Options on",
-                          "menu Start on", "menu Stop off", told, "refStat now"}));
+             (QStringList{"timer off", "result", "speed", "refreshRecords", "show result", "menu Options on",
+                          "menu Start on", "menu Stop off", told, "refreshStatistics now"}));
     QVERIFY(!f.state().Playing);
     QCOMPARE(f.port.resultText, toCp1251(u"Победил Boris"));
     QVERIFY(QFileInfo(f.dir.filePath("stat.stt")).isDir());
