@@ -142,9 +142,24 @@ void Game::FinishMatch()
 {
     port.setTimerEnabled(false);
     port.setResultText(resultText(s));
-    const SaveStatus saved =
-        SaveStat({s.PlayerName1.left(MaxNameLength), s.Score1}, {s.PlayerName2.left(MaxNameLength), s.Score2},
-                 port.speedLevel(), records);
+    // Results that waited for a file another game held go first. Those the
+    // file is still held against wait on; any other failure loses them, and
+    // the players are told.
+    unsaved.append({{s.PlayerName1.left(MaxNameLength), s.Score1},
+                    {s.PlayerName2.left(MaxNameLength), s.Score2},
+                    port.speedLevel()});
+    SaveStatus saved{true, {}};
+    while (!unsaved.isEmpty()) {
+        const UnsavedResults &next = unsaved.first();
+        const SaveStatus status = SaveStat(next.rec1, next.rec2, next.speedLevel, records);
+        if (!status)
+            saved = status;
+        if (status.inUse) {
+            saved.reason += QStringLiteral("; the results are kept and saved after the next match");
+            break;
+        }
+        unsaved.removeFirst();
+    }
     port.refreshRecords();
     s.LastName1 = s.PlayerName1;
     s.LastName2 = s.PlayerName2;

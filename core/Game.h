@@ -5,6 +5,7 @@
 #include "core/WindowPort.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -84,6 +85,16 @@ private:
     WindowPort &port;
     QString records;
     GameState s;
+
+    // Results of finished matches that the records file, held by another
+    // game, could not take yet; saved before the next match's.
+    struct UnsavedResults
+    {
+        TScoreRec rec1;
+        TScoreRec rec2;
+        int speedLevel;
+    };
+    QList<UnsavedResults> unsaved;
 };
 
 // What the statistics list shows: the column titles, the ten press values

@@ -11,6 +11,16 @@ namespace kemlot {
 
 inline const QString RecordsFileName = QStringLiteral("stat.stt");
 
+// Every game on the machine may share the file. A save holds a lock on the
+// file itself from reading it to writing it; a reader waits while a save
+// rewrites the file in place. Neither waits longer than this.
+inline constexpr int RecordsLockWaitMs = 1500;
+
+// The file's bytes as a reader may use them (at most one byte more than
+// the largest file the decoder takes), never half written by a save; empty
+// where there is no regular file or it cannot be read.
+QByteArray ReadRecordsFile(const QString &path = RecordsFileName);
+
 // Loads the tables from the records file; a missing or unreadable file
 // leaves the defaults.
 RecordTables LoadRecordTables(const QString &path = RecordsFileName);
@@ -21,15 +31,21 @@ struct SaveStatus
 {
     bool saved = false;
     QString reason;
+    // Another game held the file for longer than the lock wait: nothing was
+    // written, and the same save may be tried again later.
+    bool inUse = false;
 
     explicit operator bool() const { return saved; }
 };
 
-// Loads, inserts both results and rewrites the file. Where the folder takes
-// a new file, the new records are written beside the old and put in their
-// place only once whole; where it does not but the file itself may be
-// written, the file is rewritten in place and gets its old bytes back if
-// any step fails. Either way a failed save leaves the old file as it was.
+// Loads, inserts both results and rewrites the file, all under the file's
+// lock. Where the folder takes a new file that can keep the old one's
+// owner, group, mode and links, the new records are written beside the old,
+// synced, and put in its place only once whole. Otherwise, or where any
+// step of that fails, the file is rewritten in place and, if any step of
+// that fails, gets its old bytes and length back. Either way a failed save
+// leaves the old file as it was, and only bytes that reached the disk are
+// reported saved. Leftover temporary files of killed games go.
 SaveStatus SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel,
                     const QString &path = RecordsFileName);
 

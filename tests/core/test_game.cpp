@@ -14,6 +14,10 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace kemlot;
 
 // AddressSanitizer holds freed memory back on purpose, so memory use says
@@ -80,6 +84,7 @@ private Q_SLOTS:
     void finishNamesTheWinnerAndStoresBothResults();
     void finishReadsTheSpeedAtThatMoment();
     void finishThatCannotSaveSaysSoOnce();
+    void resultsOfAHeldFileAreSavedAfterTheNextMatch();
     void lostKeyboardRearmsBothKeys();
     void statisticsShowPlainSums();
     void oldStatisticsShowLastFinishedNamesOverThePreviousMatch();
@@ -473,6 +478,41 @@ void TestGame::finishThatCannotSaveSaysSoOnce()
     QVERIFY(!f.state().Playing);
     QCOMPARE(f.port.resultText, toCp1251(u"Победил Boris"));
     QVERIFY(QFileInfo(f.dir.filePath("stat.stt")).isDir());
+}
+
+// Another game holds the records file for longer than a save waits: the
+// players are told, the results are kept, and they go into the file with
+// the next match's, in the order the matches ended.
+void TestGame::resultsOfAHeldFileAreSavedAfterTheNextMatch()
+{
+    Fixture f;
+    const QString path = f.dir.filePath("stat.stt");
+    QVERIFY(SaveStat({"Earlier", 1}, {"Game", 2}, 1, path));
+    const int held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    f.game.StartMatch("Anna", "Boris");
+    QVERIFY(f.pressAll(KeySpace, QList<int>(10, 3)));
+    QVERIFY(f.pressAll(KeyEnter, QList<int>(10, 2)));
+    QVERIFY(!f.state().Playing);
+    QCOMPARE(f.port.count("not saved " + QFileInfo(path).absoluteFilePath() +
+                          ": The file is in use by another game; the results are kept and saved after the "
+                          "next match"),
+             1);
+    QCOMPARE(LoadRecordTables(path)[0][0], (TScoreRec{"Game", 2}));
+    ::close(held);
+
+    f.port.log.clear();
+    f.game.StartMatch("Carl", "Dora");
+    QVERIFY(f.pressAll(KeySpace, QList<int>(10, 1)));
+    QVERIFY(f.pressAll(KeyEnter, QList<int>(10, 4)));
+    QVERIFY(f.port.log.filter("not saved").isEmpty());
+    QCOMPARE(f.port.count("speed"), 1);
+    const RecordTables tables = LoadRecordTables(path);
+    QByteArrayList best;
+    for (int s = 0; s < 6; ++s)
+        best << tables[0][s].Name;
+    QCOMPARE(best, (QByteArrayList{"Dora", "Anna", "Boris", "Carl", "Game", "Earlier"}));
 }
 
 void TestGame::lostKeyboardRearmsBothKeys()

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -433,10 +434,11 @@ void TestRecords::saveThatCannotWriteLeavesTheOldFile()
     QVERIFY(QFileInfo(path).isFile());
     if (fault == "directory")
         QVERIFY(QFileInfo(target).isDir());
-    // Nothing of the failed save is left behind.
-    QCOMPARE(
-        QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden).filter(".tmp").size(),
-        0);
+    // Nothing of the failed save is left behind: no temporary "stat.stt.XXXXXX".
+    const QStringList left =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY(left.contains("stat.stt"));
+    QCOMPARE(left.filter(QRegularExpression("^stat\\.stt\\.")), QStringList());
 }
 
 void TestRecords::writeErrorInTheMiddleLeavesTheOldFile()

@@ -1,0 +1,26 @@
+#pragma once
+
+// The system calls the records file is written through. The program uses
+// the system's own; a test puts one that fails in its place, to see what a
+// failing disk leaves behind.
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace kemlot {
+
+struct FileCalls
+{
+    ssize_t (*pwrite)(int fd, const void *data, std::size_t size, off_t offset);
+    int (*fsync)(int fd);
+    int (*ftruncate)(int fd, off_t length);
+    int (*rename)(const char *from, const char *to);
+};
+
+// The calls in use; tests change them and put them back.
+FileCalls &fileCalls();
+// The system's own.
+FileCalls systemFileCalls();
+
+} // namespace kemlot

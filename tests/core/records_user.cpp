@@ -1,0 +1,87 @@
+// One game's use of a shared records file, as its own process, for the
+// tests of games saving at once:
+//   records_user save PATH START_MS ID SPEED [--as UID:GID[:GROUP]]
+//       at START_MS (milliseconds since the epoch) saves the results
+//       "s<ID>+" (500 + ID points) and "s<ID>-" (100 + ID) at SPEED;
+//       exits 0 when saved, 1 (with the reason) when not.
+//   records_user read PATH START_MS UNTIL_MS [--as ...]
+//       from START_MS to UNTIL_MS reads the file over and over as the
+//       windows do; exits 0 when every read was a whole file, 1 when not.
+// With --as the process first becomes that user, with that primary group
+// and, where given, that one supplementary group.
+
+#include "core/RecordsFile.h"
+#include "core/RecordsFormat.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <grp.h>
+#include <unistd.h>
+
+namespace {
+
+bool becomeUser(const char *spec)
+{
+    const QList<QByteArray> ids = QByteArray(spec).split(':');
+    if (ids.size() < 2)
+        return false;
+    const gid_t group = gid_t(ids[1].toUInt());
+    gid_t extra = ids.size() > 2 ? gid_t(ids[2].toUInt()) : group;
+    return setgroups(1, &extra) == 0 && setgid(group) == 0 && setuid(uid_t(ids[0].toUInt())) == 0;
+}
+
+void waitUntil(qint64 ms)
+{
+    while (QDateTime::currentMSecsSinceEpoch() < ms)
+        QThread::usleep(200);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc >= 7 && std::strcmp(argv[argc - 2], "--as") == 0) {
+        if (!becomeUser(argv[argc - 1])) {
+            std::fprintf(stderr, "records_user: cannot become %s: %s\n", argv[argc - 1],
+                         std::strerror(errno));
+            return 2;
+        }
+        argc -= 2;
+    }
+    if (argc == 6 && std::strcmp(argv[1], "save") == 0) {
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        const int id = std::atoi(argv[4]);
+        waitUntil(std::atoll(argv[3]));
+        const kemlot::SaveStatus status =
+            kemlot::SaveStat({"s" + QByteArray::number(id) + "+", 500 + id},
+                             {"s" + QByteArray::number(id) + "-", 100 + id}, std::atoi(argv[5]), path);
+        if (!status)
+            std::fprintf(stderr, "s%d not saved: %s\n", id, qPrintable(status.reason));
+        return status ? 0 : 1;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "read") == 0) {
+        const QString path = QString::fromLocal8Bit(argv[2]);
+        waitUntil(std::atoll(argv[3]));
+        const qint64 until = std::atoll(argv[4]);
+        int reads = 0, torn = 0;
+        while (QDateTime::currentMSecsSinceEpoch() < until) {
+            const QByteArray bytes = kemlot::ReadRecordsFile(path);
+            ++reads;
+            if (kemlot::encodeRecordTables(kemlot::decodeRecordTables(bytes)) != bytes)
+                ++torn;
+        }
+        if (torn)
+            std::fprintf(stderr, "%d of %d reads saw a file not whole\n", torn, reads);
+        return torn ? 1 : 0;
+    }
+    std::fprintf(stderr, "usage: records_user save PATH START_MS ID SPEED | read PATH START_MS UNTIL_MS"
+                         " [--as UID:GID[:GROUP]]\n");
+    return 2;
+}

@@ -1,0 +1,441 @@
+// The records file shared by several games at once and by several users:
+// real processes saving together, folders shared by a group or sticky,
+// and a disk whose writes, syncs and renames fail.
+
+#include "core/FileCalls.h"
+#include "core/RecordTables.h"
+#include "core/RecordsFile.h"
+#include "core/RecordsFormat.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+using namespace kemlot;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+bool chownPath(const QString &path, uid_t owner, gid_t group)
+{
+    return ::chown(QFile::encodeName(path).constData(), owner, group) == 0;
+}
+
+bool chmodPath(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+QString userTool()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/records_user");
+}
+
+// Users and groups of a shared machine; they need no entry in the system's
+// lists to own files and run processes.
+constexpr uid_t Ann = 20001, Ben = 20002, Cat = 20003;
+constexpr gid_t Players = 30000;
+
+// What the files and folders below are, as the suite runs as root; other
+// users' cases need root to make them.
+#define REQUIRE_ROOT()                                                                                       \
+    if (geteuid() != 0)                                                                                      \
+    QSKIP("makes files of other users: needs root")
+
+// Runs records_user as a user (uid:gid[:group]); its exit code, -1 where it
+// did not finish.
+int runAs(const QStringList &arguments, const QString &user = {}, QString *errors = nullptr)
+{
+    QProcess process;
+    QStringList args = arguments;
+    if (!user.isEmpty())
+        args << QStringLiteral("--as") << user;
+    process.start(userTool(), args);
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    if (errors)
+        *errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QString user(uid_t uid, gid_t gid, gid_t group)
+{
+    return QStringLiteral("%1:%2:%3").arg(uid).arg(gid).arg(group);
+}
+
+// A disk that fails the calls named, from the nth of each on (counting
+// from 1), with the error given; the others go through.
+struct FailingDisk
+{
+    static inline int failFrom[4] = {0, 0, 0, 0};  // pwrite, fsync, ftruncate, rename; 0: never
+    static inline int failUntil[4] = {0, 0, 0, 0}; // 0: for good
+    static inline int calls[4] = {0, 0, 0, 0};
+    static inline int error = EIO;
+
+    static bool fails(int which)
+    {
+        const int n = ++calls[which];
+        return failFrom[which] && n >= failFrom[which] && (!failUntil[which] || n <= failUntil[which]);
+    }
+    static ssize_t pwrite(int fd, const void *data, std::size_t size, off_t offset)
+    {
+        if (fails(0)) {
+            errno = error;
+            return -1;
+        }
+        return ::pwrite(fd, data, size, offset);
+    }
+    static int fsync(int fd)
+    {
+        if (fails(1)) {
+            errno = error;
+            return -1;
+        }
+        return ::fsync(fd);
+    }
+    static int ftruncate(int fd, off_t length)
+    {
+        if (fails(2)) {
+            errno = error;
+            return -1;
+        }
+        return ::ftruncate(fd, length);
+    }
+    static int rename(const char *from, const char *to)
+    {
+        if (fails(3)) {
+            errno = error;
+            return -1;
+        }
+        return ::rename(from, to);
+    }
+
+    FailingDisk()
+    {
+        for (int i = 0; i < 4; ++i)
+            failFrom[i] = failUntil[i] = calls[i] = 0;
+        fileCalls() = {pwrite, fsync, ftruncate, rename};
+    }
+    ~FailingDisk() { fileCalls() = systemFileCalls(); }
+};
+
+} // namespace
+
+class TestSharedRecords : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        dir.emplace();
+        QVERIFY(dir->isValid());
+        path = dir->filePath("stat.stt");
+    }
+
+    void gamesSavingAtOnceLoseNothing_data();
+    void gamesSavingAtOnceLoseNothing();
+    void groupSharedFileStaysShared();
+    void secondLinkAndStickyFolderAreWrittenInPlace();
+    void failingDiskNeverSaysSaved_data();
+    void failingDiskNeverSaysSaved();
+    void shorterFileWhoseLastSyncFailsGetsItsOldLengthBack();
+    void fileHeldByAnotherGameIsWaitedForAWhile();
+    void leftoversOfKilledGamesGoWithTheNextSave();
+
+private:
+    std::optional<QTemporaryDir> dir;
+    QString path;
+};
+
+void TestSharedRecords::gamesSavingAtOnceLoseNothing_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("a folder that takes new files") << false;
+    QTest::newRow("a read-only folder, the file written in place") << true;
+}
+
+// Fifteen games end their matches at the same moment, five at each speed,
+// while a sixteenth reads the file over and over. Five games' two results
+// each fill a speed's Best and Lose tables exactly: a lost save shows as a
+// default entry. Many rounds, each on a fresh file.
+void TestSharedRecords::gamesSavingAtOnceLoseNothing()
+{
+    QFETCH(bool, inPlace);
+    if (inPlace && geteuid() != 0)
+        QSKIP("the read-only folder needs a user other than root, made by root");
+    const QString asUser = inPlace ? user(65534, 65534, 65534) : QString();
+    constexpr int rounds = 10, games = 15;
+    for (int round = 0; round < rounds; ++round) {
+        QVERIFY(chmodPath(dir->path(), 0755));
+        QFile::remove(path);
+        QVERIFY(writeAll(path, encodeRecordTables(defaultRecordTables())));
+        if (inPlace) {
+            QVERIFY(chmodPath(path, 0666));
+            QVERIFY(chmodPath(dir->path(), 0555));
+        }
+        const qint64 start = QDateTime::currentMSecsSinceEpoch() + 300;
+        std::vector<std::unique_ptr<QProcess>> processes;
+        const auto launch = [&](const QStringList &args) {
+            auto process = std::make_unique<QProcess>();
+            QStringList all = args;
+            if (!asUser.isEmpty())
+                all << QStringLiteral("--as") << asUser;
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process->start(userTool(), all);
+            processes.push_back(std::move(process));
+        };
+        for (int id = 0; id < games; ++id)
+            launch({"save", path, QString::number(start), QString::number(id), QString::number(id % 3 + 1)});
+        launch({"read", path, QString::number(start - 50), QString::number(start + 500)});
+        for (auto &process : processes) {
+            QVERIFY(process->waitForFinished(20000));
+            QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process->exitCode(), 0);
+        }
+
+        const QByteArray bytes = readAll(path);
+        const RecordTables tables = decodeRecordTables(bytes);
+        QCOMPARE(encodeRecordTables(tables), bytes); // the file decodes whole
+        for (int speed = 1; speed <= 3; ++speed) {
+            QStringList expected;
+            for (int id = games - 1; id >= 0; --id)
+                if (id % 3 + 1 == speed)
+                    expected << QStringLiteral("s%1+").arg(id);
+            for (int id = games - 1; id >= 0; --id)
+                if (id % 3 + 1 == speed)
+                    expected << QStringLiteral("s%1-").arg(id);
+            QStringList best, lose;
+            for (int s = 0; s < StoredSlots; ++s) {
+                best << QString::fromLatin1(tables[recordTableNumber(speed, false) - 1][s].Name);
+                lose.prepend(QString::fromLatin1(tables[recordTableNumber(speed, true) - 1][s].Name));
+            }
+            QCOMPARE(best, expected);
+            QCOMPARE(lose, expected);
+        }
+        if (inPlace)
+            QVERIFY(chmodPath(dir->path(), 0755));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"stat.stt"});
+    }
+}
+
+// A folder a group shares (not setgid) and a group-writable file: every
+// member saves, and the file keeps its group and mode, so that the next
+// member may save too. A member's own file is replaced with one of the
+// same group and mode.
+void TestSharedRecords::groupSharedFileStaysShared()
+{
+    REQUIRE_ROOT();
+    QVERIFY(chownPath(dir->path(), 0, Players));
+    QVERIFY(chmodPath(dir->path(), 0775));
+    QVERIFY(writeAll(path, encodeRecordTables(defaultRecordTables())));
+    QVERIFY(chownPath(path, Ann, Players));
+    QVERIFY(chmodPath(path, 0664));
+    const auto restore = qScopeGuard([&] { chmodPath(dir->path(), 0755); });
+
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QString errors;
+    for (uid_t member : {Ben, Cat, Ann, Ben}) {
+        QCOMPARE(runAs({"save", path, QString::number(now), QString::number(member % 100), "1"},
+                       user(member, member, Players), &errors),
+                 0);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        const struct stat st = statOf(path);
+        QCOMPARE(st.st_uid, Ann);
+        QCOMPARE(st.st_gid, Players);
+        QCOMPARE(st.st_mode & 07777, mode_t(0664));
+    }
+    // All four saves, Ben's twice: 503, 502, 502, 501, then 103, 102, 102, 101.
+    const RecordTables tables = LoadRecordTables(path);
+    QByteArrayList names;
+    for (int s = 0; s < 9; ++s)
+        names << tables[0][s].Name;
+    QCOMPARE(names, (QByteArrayList{"s3+", "s2+", "s2+", "s1+", "s3-", "s2-", "s2-", "s1-", "Unknown"}));
+
+    // Ben's own file, of the players' group: replaced by a new one of the same group and mode.
+    QVERIFY(chownPath(path, Ben, Players));
+    const ino_t before = statOf(path).st_ino;
+    QCOMPARE(runAs({"save", path, QString::number(now), "7", "2"}, user(Ben, Ben, Players), &errors), 0);
+    const struct stat st = statOf(path);
+    QVERIFY(st.st_ino != before);
+    QCOMPARE(st.st_uid, Ben);
+    QCOMPARE(st.st_gid, Players);
+    QCOMPARE(st.st_mode & 07777, mode_t(0664));
+    QCOMPARE(LoadRecordTables(path)[1][0].Name, QByteArray("s7+"));
+}
+
+// A rename would part the file from its second name, and in a sticky
+// folder another user's file cannot be replaced: both are written in place.
+void TestSharedRecords::secondLinkAndStickyFolderAreWrittenInPlace()
+{
+    QVERIFY(writeAll(path, encodeRecordTables(defaultRecordTables())));
+    const QString second = dir->filePath("records-link");
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()), 0);
+    const ino_t inode = statOf(path).st_ino;
+    QVERIFY(SaveStat({"Linked", 40}, {"Pair", 30}, 1, path));
+    QCOMPARE(statOf(path).st_ino, inode);
+    QCOMPARE(readAll(second), readAll(path));
+    QCOMPARE(LoadRecordTables(second)[0][0], (TScoreRec{"Linked", 40}));
+    QFile::remove(second);
+
+    REQUIRE_ROOT();
+    QVERIFY(chmodPath(dir->path(), 01777));
+    QVERIFY(chownPath(path, Ann, Ann));
+    QVERIFY(chmodPath(path, 0666));
+    const auto restore = qScopeGuard([&] { chmodPath(dir->path(), 0755); });
+    QString errors;
+    QCOMPARE(runAs({"save", path, "0", "9", "3"}, user(Ben, Ben, Ben), &errors), 0);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QCOMPARE(statOf(path).st_ino, inode);
+    QCOMPARE(statOf(path).st_uid, Ann);
+    QCOMPARE(LoadRecordTables(path)[2][0].Name, QByteArray("s9+"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"stat.stt"});
+}
+
+void TestSharedRecords::failingDiskNeverSaysSaved_data()
+{
+    QTest::addColumn<int>("call"); // 0 pwrite, 1 fsync, 2 ftruncate, 3 rename
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("until");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("sameInode");
+    QTest::addColumn<QString>("reason");
+    // The new file's own sync fails: written in place instead, and synced there.
+    QTest::newRow("new file's sync") << 1 << 1 << 1 << true << true << QString();
+    QTest::newRow("every sync") << 1 << 1 << 0 << false << true << "Input/output error";
+    QTest::newRow("the rename") << 3 << 1 << 0 << true << true << QString();
+    QTest::newRow("every write") << 0 << 1 << 0 << false << true << "Input/output error";
+    // The new file is in place, but the folder's sync fails: not reported saved.
+    QTest::newRow("the folder's sync") << 1 << 2 << 2 << false << false << "Input/output error";
+}
+
+void TestSharedRecords::failingDiskNeverSaysSaved()
+{
+    QFETCH(int, call);
+    QFETCH(int, from);
+    QFETCH(int, until);
+    QFETCH(bool, saved);
+    QFETCH(bool, sameInode);
+    QFETCH(QString, reason);
+    QVERIFY(SaveStat({"Old", 70}, {"Older", 60}, 1, path));
+    const QByteArray before = readAll(path);
+    const ino_t inode = statOf(path).st_ino;
+    SaveStatus status;
+    {
+        FailingDisk disk;
+        FailingDisk::failFrom[call] = from;
+        FailingDisk::failUntil[call] = until;
+        status = SaveStat({"New", 90}, {"Newer", 80}, 1, path);
+    }
+    QCOMPARE(status.saved, saved);
+    QCOMPARE(status.reason, reason);
+    QCOMPARE(statOf(path).st_ino == inode, sameInode);
+    if (saved || !sameInode)
+        QCOMPARE(LoadRecordTables(path)[0][0], (TScoreRec{"New", 90}));
+    else
+        QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"stat.stt"});
+}
+
+// Long names replaced by short ones make the new file shorter; the last
+// sync of the rewrite in place fails after the file was cut: the old bytes
+// come back, and the old length with them.
+void TestSharedRecords::shorterFileWhoseLastSyncFailsGetsItsOldLengthBack()
+{
+    RecordTables tables = defaultRecordTables();
+    for (int s = 0; s < StoredSlots; ++s)
+        tables[0][s] = {QByteArray(MaxNameLength, char('a' + s)), 100 - s};
+    QVERIFY(writeAll(path, encodeRecordTables(tables)));
+    const QByteArray before = readAll(path);
+    SaveStatus status;
+    {
+        FailingDisk disk;
+        FailingDisk::failFrom[3] = 1; // no rename: in place
+        FailingDisk::failFrom[1] = 3; // the temporary file's sync, the rewrite's first, then its last
+        FailingDisk::failUntil[1] = 3;
+        status = SaveStat({"A", 500}, {"B", 400}, 1, path);
+        QCOMPARE(FailingDisk::calls[2], 2); // cut to the new length, then back to the old
+    }
+    QVERIFY(!status);
+    QCOMPARE(status.reason, QStringLiteral("Input/output error"));
+    const QByteArray after = readAll(path);
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after, before);
+    QCOMPARE(LoadRecordTables(path)[0][9].Name, QByteArray(MaxNameLength, 'j'));
+}
+
+// Another game holds the file longer than any save takes: the save waits a
+// while, writes nothing and says the file is in use; once it is free, the
+// same save goes through.
+void TestSharedRecords::fileHeldByAnotherGameIsWaitedForAWhile()
+{
+    QVERIFY(SaveStat({"First", 10}, {"Second", 5}, 1, path));
+    const QByteArray before = readAll(path);
+    const int held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    const SaveStatus status = SaveStat({"Waits", 50}, {"Too", 40}, 1, path);
+    QVERIFY(!status);
+    QVERIFY(status.inUse);
+    QCOMPARE(status.reason, QStringLiteral("The file is in use by another game"));
+    QCOMPARE(readAll(path), before);
+    ::close(held);
+    QVERIFY(SaveStat({"Waits", 50}, {"Too", 40}, 1, path));
+    QCOMPARE(LoadRecordTables(path)[0][0], (TScoreRec{"Waits", 50}));
+}
+
+// A game killed between making its temporary file and the rename leaves
+// the file behind; the next save in the folder takes it away, and only
+// what is surely such a file.
+void TestSharedRecords::leftoversOfKilledGamesGoWithTheNextSave()
+{
+    const QStringList files{"stat.stt.Ab12Cd", "stat.stt.fresh1", "stat.stt.old", "other.Xy98Zw",
+                            "stat.stt.a-b_cd"};
+    for (const QString &name : files)
+        QVERIFY(writeAll(dir->filePath(name), "x"));
+    const utimbuf minuteAgo{std::time(nullptr) - 60, std::time(nullptr) - 60};
+    for (const char *name : {"stat.stt.Ab12Cd", "stat.stt.old", "other.Xy98Zw", "stat.stt.a-b_cd"})
+        QCOMPARE(::utime(QFile::encodeName(dir->filePath(name)).constData(), &minuteAgo), 0);
+    QVERIFY(SaveStat({"Anna", 5}, {"Bo", 4}, 1, path));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{"other.Xy98Zw", "stat.stt", "stat.stt.a-b_cd", "stat.stt.fresh1", "stat.stt.old"}));
+}
+
+QTEST_GUILESS_MAIN(TestSharedRecords)
+#include "test_shared_records.moc"
