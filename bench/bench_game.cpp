@@ -33,6 +33,9 @@
 #include <memory>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace kemlot::ui;
 using Clock = std::chrono::steady_clock;
 
@@ -232,6 +235,42 @@ int recordsBench()
            percentile(load, 0.5) < 1, " ms");
     report("records: SaveStat, full file, median", percentile(save, 0.5), "< 1 ms", percentile(save, 0.5) < 1,
            " ms");
+
+    // Eight games saving into the same file at once, 200 saves each: each
+    // save waits for the others' to end. Each child sends its times back.
+    constexpr int savers = 8, savesEach = 200;
+    int channel[2];
+    if (pipe(channel) != 0)
+        return 1;
+    for (int g = 0; g < savers; ++g) {
+        if (fork() == 0) {
+            ::close(channel[0]);
+            std::vector<double> times;
+            for (int i = 0; i < savesEach; ++i) {
+                const auto t0 = Clock::now();
+                const bool saved = kemlot::SaveStat({"x", 0}, {"y", 0}, 1 + i % 3, path).saved;
+                times.push_back(saved ? std::chrono::duration<double, std::milli>(Clock::now() - t0).count()
+                                      : -1);
+            }
+            const auto size = times.size() * sizeof(double);
+            _exit(::write(channel[1], times.data(), size) == ssize_t(size) ? 0 : 1);
+        }
+    }
+    ::close(channel[1]);
+    std::vector<double> shared(savers * savesEach);
+    std::size_t got = 0;
+    for (ssize_t n; got < shared.size() * sizeof(double) &&
+                    (n = ::read(channel[0], reinterpret_cast<char *>(shared.data()) + got,
+                                shared.size() * sizeof(double) - got)) > 0;)
+        got += std::size_t(n);
+    ::close(channel[0]);
+    while (wait(nullptr) > 0) {
+    }
+    const bool allSaved = got == shared.size() * sizeof(double) &&
+                          std::none_of(shared.begin(), shared.end(), [](double t) { return t < 0; });
+    report("records: SaveStat, 8 games at once, median", percentile(shared, 0.5), "", true, " ms");
+    report("records: SaveStat, 8 games at once, p99", percentile(shared, 0.99), "< 1500 ms (the lock wait)",
+           allSaved && percentile(shared, 0.99) < kemlot::RecordsLockWaitMs, " ms");
     return 0;
 }
 
