@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/WindowPort.h"
 #include "ui/FixedWindow.h"
 #include "ui_Stat.h"
 
