@@ -18,7 +18,7 @@ TfrmAbout::TfrmAbout()
     Image1->setPixmap(QPixmap::fromImage(titlePicture()));
     // The text boxes read as plain text on the window's face.
     const QColor face = palette().color(QPalette::Button);
-    setLook(*Memo1, {"MS Sans Serif", 13, false, false, QColor(0xff, 0x00, 0x00), face});
+    setLook(*Memo1, {"MS Sans Serif", 13, false, false, Red, face});
     setLook(*Memo2, {"MS Sans Serif", 11, false, false, {}, face});
     setLook(*Memo3, {"MS Sans Serif", 11, false, false, {}, face});
     for (QPlainTextEdit *memo : {Memo1, Memo2, Memo3}) {
@@ -28,6 +28,7 @@ TfrmAbout::TfrmAbout()
         memo->viewport()->installEventFilter(this);
     }
     hideOnClick(*Button1);
+    setOwnButton(*Button1);
 }
 
 // A left press on a text box starts a drag instead of selecting text; there

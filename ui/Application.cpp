@@ -1,8 +1,13 @@
 #include "ui/Application.h"
 
+#include "ui/FixedWindow.h"
 #include "ui/Keys.h"
+#include "ui/Look.h"
 #include "ui/WindowStack.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -65,9 +70,19 @@ std::function<void()> endProcess = [] { std::_Exit(0); };
 
 namespace {
 
+// A window that loses the keyboard or hides leaves no button of its down:
+// the release that would let it up goes elsewhere.
+void letButtonsUp(QWidget &window)
+{
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>())
+        if (button->isDown())
+            button->setDown(false);
+}
+
 // One watcher of the whole program's events, since it sees every one of
 // them: it keeps the front-to-back order when the user activates a window
-// himself, and the last key release, which tells X's key repeats.
+// himself; it keeps keys from acting where they did not go down, and the
+// last key release, which tells X's key repeats.
 class ApplicationWatch : public QObject
 {
 public:
@@ -75,15 +90,56 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::WindowActivate) {
-            if (auto *w = qobject_cast<QWidget *>(watched); w && w->isWindow())
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w)
+            return false;
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            if (w->isWindow())
                 noteActivated(*w);
-        } else if (event->type() == QEvent::KeyRelease) {
-            noteKeyRelease(*static_cast<QKeyEvent *>(event));
+            return false;
+        case QEvent::WindowDeactivate:
+        case QEvent::Hide:
+            if (w->isWindow())
+                letButtonsUp(*w);
+            return false;
+        case QEvent::Show:
+            if (w->isWindow())
+                noteShown(*w);
+            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            // A key event that the focus widget left goes on to its parents:
+            // it was judged where it went first.
+            if (const QWidget *focus = QApplication::focusWidget();
+                focus && w != focus && w->isAncestorOf(focus))
+                return false;
+            auto *key = static_cast<QKeyEvent *>(event);
+            const bool acts = keyEventActs(*w, *key);
+            if (event->type() == QEvent::KeyRelease)
+                noteKeyRelease(*key);
+            if (acts)
+                return false;
+            key->accept(); // goes no further
+            return true;
         }
-        return false;
+        default:
+            return false;
+        }
     }
 };
+
+// A screen reader hears the dialogs as dialogs and the splash as a frame,
+// where a plain top-level widget would be a mere filler.
+QAccessibleInterface *accessibleWindow(const QString &className, QObject *object)
+{
+    auto *window = qobject_cast<QWidget *>(object);
+    if (className != QLatin1String("QWidget") || !window || !window->isWindow())
+        return nullptr;
+    if (dynamic_cast<FixedWindow *>(window))
+        return new QAccessibleWidget(window, QAccessible::Dialog);
+    return new QAccessibleWidget(window, QAccessible::Window);
+}
 
 } // namespace
 
@@ -96,10 +152,12 @@ void setUpApplication()
     // The classic style: group box titles on the frame line and radio
     // buttons whose texts fit the widths the dialogs were drawn with.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    QApplication::setPalette(lightPalette());
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     QApplication::setFont(font);
     qApp->installEventFilter(new ApplicationWatch(qApp));
+    QAccessible::installFactory(accessibleWindow);
 }
 
 } // namespace kemlot::ui

@@ -13,7 +13,9 @@ namespace kemlot::ui {
 FixedWindow::FixedWindow()
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
-{}
+{
+    shareTaskBarEntry(*this);
+}
 
 void FixedWindow::fixSize()
 {
@@ -31,21 +33,25 @@ void FixedWindow::closeEvent(QCloseEvent *event)
     hideWindow(*this);
 }
 
+void FixedWindow::setOwnButton(QPushButton &button)
+{
+    ownButton = &button;
+}
+
 void FixedWindow::keyPressEvent(QKeyEvent *event)
 {
-    if (keyCode(*event) != KeyEnter) {
+    const std::uint16_t key = keyCode(*event);
+    if (key != KeyEnter && key != KeyEscape) {
         QWidget::keyPressEvent(event);
         return;
     }
     event->accept();
-    if (QPushButton *button = enterButton(); button && !isRepeat(*event))
-        button->click();
-}
-
-QPushButton *FixedWindow::enterButton() const
-{
-    QPushButton *button = qobject_cast<QPushButton *>(focusWidget());
-    return button && button->isEnabled() && button->isVisible() ? button : nullptr;
+    if (isRepeat(*event))
+        return;
+    if (key == KeyEscape)
+        close();
+    else if (ownButton && ownButton->isEnabled() && ownButton->isVisible())
+        ownButton->click();
 }
 
 } // namespace kemlot::ui

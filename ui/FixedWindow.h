@@ -21,12 +21,17 @@ protected:
     void fixSize();
     // The button hides the window, as its close box does.
     void hideOnClick(QPushButton &button);
+    // The window's own button (OK, Accept, Start): Enter presses it wherever
+    // the focus is in the window.
+    void setOwnButton(QPushButton &button);
     void closeEvent(QCloseEvent *event) override;
-    // Enter presses the button below, when the key really goes down: a held
-    // Enter repeating into a window that just came up presses nothing.
+    // Enter presses the window's own button and Esc does what the close box
+    // does, when the key really goes down: a held key repeating into a
+    // window does nothing there.
     void keyPressEvent(QKeyEvent *event) override;
-    // The button Enter presses: the push button that has the keyboard focus.
-    virtual QPushButton *enterButton() const;
+
+private:
+    QPushButton *ownButton = nullptr;
 };
 
 } // namespace kemlot::ui

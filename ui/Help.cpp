@@ -1,5 +1,8 @@
 #include "ui/Help.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 namespace kemlot::ui {
 
 TfrmHelp *frmHelp = nullptr;
@@ -10,6 +13,27 @@ TfrmHelp::TfrmHelp()
     fixSize();
     RichEdit1->setPlainText(helpText().join(QLatin1Char('\n')));
     hideOnClick(*Button1);
+    setOwnButton(*Button1);
+    Button1->installEventFilter(this);
+}
+
+bool TfrmHelp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Button1 && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            QApplication::sendEvent(RichEdit1, event);
+            return true;
+        default:
+            break;
+        }
+    }
+    return FixedWindow::eventFilter(watched, event);
 }
 
 QStringList TfrmHelp::helpText()

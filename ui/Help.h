@@ -13,6 +13,10 @@ class TfrmHelp : public FixedWindow, public Ui::TfrmHelp
 public:
     TfrmHelp();
 
+protected:
+    // The arrow and page keys scroll the rules from the button as well.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     static QStringList helpText();
 };
 

@@ -2,7 +2,14 @@
 
 #include "core/Game.h"
 
+#include <QDeadlineTimer>
 #include <QKeyEvent>
+#include <QList>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace kemlot::ui {
 
@@ -44,6 +51,98 @@ bool isRepeat(const QKeyEvent &event)
 void noteKeyRelease(const QKeyEvent &event)
 {
     lastRelease = {event.key(), event.timestamp()};
+}
+
+namespace {
+
+// The keys down now, each with the window it went down in; none for one
+// that went down where it may not act.
+struct HeldKey
+{
+    int key;
+    QPointer<const QWidget> window;
+};
+QList<HeldKey> &keysDown()
+{
+    static QList<HeldKey> keys;
+    return keys;
+}
+
+bool isModifier(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const char *const guardProperty = "kemlotKeyGuardMs";
+const char *const shownAtProperty = "kemlotShownAt";
+
+// Space, Enter and Esc press buttons and close windows.
+bool activates(int key)
+{
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+
+bool inGuardTime(const QWidget &window, int key)
+{
+    const QVariant guard = window.property(guardProperty), shown = window.property(shownAtProperty);
+    if (!activates(key) || !guard.isValid() || !shown.isValid())
+        return false;
+    return QDeadlineTimer::current().deadline() < shown.toLongLong() + guard.toInt();
+}
+
+} // namespace
+
+bool keyEventActs(const QWidget &target, const QKeyEvent &event)
+{
+    const int key = event.key();
+    // Keys Qt knows no code for (typed characters of some layouts) and the
+    // modifiers, which do nothing alone, are not followed.
+    if (key == 0 || key == Qt::Key_unknown || isModifier(key))
+        return true;
+    const QWidget *window = target.window();
+    auto &down = keysDown();
+    const auto held = std::find_if(down.begin(), down.end(), [&](const HeldKey &k) { return k.key == key; });
+    const bool heldHere = held != down.end() && held->window == window;
+    if (event.type() == QEvent::KeyPress) {
+        if (isRepeat(event))
+            return heldHere;
+        // A key that really goes down: it acts here from now on, unless
+        // the window is still in its guard time.
+        const bool acts = !inGuardTime(*window, key);
+        if (held != down.end())
+            down.erase(held);
+        down.append({key, acts ? window : nullptr});
+        return acts;
+    }
+    if (event.isAutoRepeat())
+        return heldHere;
+    if (held != down.end())
+        down.erase(held);
+    return heldHere;
+}
+
+void guardKeysAfterShow(QWidget &window, int ms)
+{
+    window.setProperty(guardProperty, ms);
+}
+
+void noteShown(QWidget &window)
+{
+    if (window.property(guardProperty).isValid())
+        window.setProperty(shownAtProperty, QDeadlineTimer::current().deadline());
 }
 
 } // namespace kemlot::ui

@@ -29,6 +29,8 @@ void setListColumns(QTableWidget &list)
     list.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list.horizontalHeader()->setFixedHeight(17); // with rows of 14, every row fits without a scroll bar
     list.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The arrows move in the list; Tab moves on to the window's next control.
+    list.setTabKeyNavigation(false);
 }
 
 } // namespace kemlot::ui

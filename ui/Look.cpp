@@ -2,9 +2,20 @@
 
 #include <QFont>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QWidget>
 
+#include <memory>
+
 namespace kemlot::ui {
+
+QPalette lightPalette()
+{
+    // Qt's own light palette, as the windows were drawn on.
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    return fusion ? fusion->standardPalette() : QPalette(QColor(0xef, 0xef, 0xef));
+}
 
 void setLook(QWidget &widget, const Look &look)
 {

@@ -4,6 +4,7 @@
 // and its colours.
 
 #include <QColor>
+#include <QPalette>
 
 class QWidget;
 
@@ -20,5 +21,17 @@ struct Look
 };
 
 void setLook(QWidget &widget, const Look &look);
+
+// The windows keep one light palette, the one their colours were chosen
+// for, whatever the desktop's: a dark desktop palette would put the
+// coloured texts on a dark face.
+QPalette lightPalette();
+
+// The game's text colours: green for player 1, red for player 2 and the
+// credits, teal for the result; each dark enough to read at 4.5:1 or
+// better on the light palette's face.
+inline const QColor Green{0x00, 0x78, 0x00};
+inline const QColor Red{0xd0, 0x00, 0x00};
+inline const QColor Teal{0x00, 0x70, 0x70};
 
 } // namespace kemlot::ui

@@ -39,7 +39,7 @@ void TfrmKemlot::FormCreate()
 {
     setupUi(this);
     // Player 1's side is green, player 2's red.
-    const QColor green(0x00, 0x80, 0x00), red(0xff, 0x00, 0x00), white(Qt::white), black(Qt::black);
+    const QColor green = Green, red = Red, white(Qt::white), black(Qt::black);
     setLook(*Label1, {"MS Sans Serif", 13, true, false, green});
     setLook(*Label2, {"MS Sans Serif", 13, true, false, red});
     setLook(*Edit1, {"Times New Roman", 19, true, false, black, white});
@@ -52,6 +52,14 @@ void TfrmKemlot::FormCreate()
     // that changes the running number costs no text editing machinery.
     // The client area and the menu bar above it; nothing else needs laying out yet.
     setFixedSize(ClientArea->width(), ClientArea->height() + MainMenu1->sizeHint().height());
+    // What a screen reader says of the bare numbers and the headings.
+    Label1->setAccessibleDescription(QStringLiteral("Player 1 (Space): name and presses left"));
+    Label2->setAccessibleDescription(QStringLiteral("Player 2 (Enter): name and presses left"));
+    Edit1->setAccessibleName(QStringLiteral("Player 1's score"));
+    Edit2->setAccessibleName(QStringLiteral("Player 2's score"));
+    Label3->setAccessibleName(QStringLiteral("Player 1's last catch"));
+    Label4->setAccessibleName(QStringLiteral("Player 2's last catch"));
+    Edit3->setAccessibleName(QStringLiteral("The running number"));
     setFocusPolicy(Qt::StrongFocus);
 
     Timer1.setTimerType(Qt::PreciseTimer);

@@ -1,6 +1,7 @@
 #include "ui/Message.h"
 
 #include "ui/FixedWindow.h"
+#include "ui/Keys.h"
 #include "ui/WindowStack.h"
 
 #include <QHBoxLayout>
@@ -41,6 +42,9 @@ public:
         auto *ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setObjectName(QStringLiteral("OK"));
         connect(ok, &QPushButton::clicked, this, [this] { close(); });
+        setOwnButton(*ok);
+        // It comes up at the end of a match, under the players' fingers.
+        guardKeysAfterShow(*this, KeyGuardMs);
 
         auto *row = new QHBoxLayout;
         row->addWidget(icon);

@@ -3,6 +3,8 @@
 #include "core/CodePage.h"
 #include "ui/Main.h"
 
+#include <QFocusEvent>
+#include <QTimer>
 #include <QValidator>
 
 namespace kemlot::ui {
@@ -33,7 +35,23 @@ TfrmName::TfrmName()
     auto *validator = new CodePageValidator(this);
     edtName1->setValidator(validator);
     edtName2->setValidator(validator);
+    edtName1->setAccessibleName(QStringLiteral("Player 1's name (Space)"));
+    edtName2->setAccessibleName(QStringLiteral("Player 2's name (Enter)"));
+    edtName1->installEventFilter(this);
+    edtName2->installEventFilter(this);
     connect(btnStart, &QPushButton::clicked, this, &TfrmName::btnStartClick);
+    setOwnButton(*btnStart);
+}
+
+// A name field selects its whole text whenever it takes the focus but by
+// a click, so that typing replaces the name it holds.
+bool TfrmName::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason)
+        if (auto *edit = qobject_cast<QLineEdit *>(watched))
+            QTimer::singleShot(0, edit, &QLineEdit::selectAll);
+    return FixedWindow::eventFilter(watched, event);
 }
 
 void TfrmName::btnStartClick()

@@ -12,8 +12,7 @@ public:
     TfrmName();
 
 protected:
-    // "Start" is the default button: Enter anywhere in the dialog presses it.
-    QPushButton *enterButton() const override { return btnStart; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void btnStartClick();

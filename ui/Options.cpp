@@ -14,6 +14,7 @@ TfrmOptions::TfrmOptions()
     setupUi(this);
     fixSize();
     connect(btnAccept, &QPushButton::clicked, this, &TfrmOptions::btnAcceptClick);
+    setOwnButton(*btnAccept);
 }
 
 int TfrmOptions::speedLevel() const
@@ -29,7 +30,9 @@ QRadioButton *TfrmOptions::speedButton(int level) const
 
 void TfrmOptions::btnAcceptClick()
 {
-    frmKemlot->setSpeedLevel(speedLevel());
+    // With none checked the speed stays as it is.
+    if (const int level = speedLevel(); speedButton(level)->isChecked())
+        frmKemlot->setSpeedLevel(level);
     hideWindow(*this);
 }
 

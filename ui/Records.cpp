@@ -15,6 +15,7 @@ TfrmRecords::TfrmRecords()
     fixSize();
     setListColumns(*ListView1);
     hideOnClick(*Button1);
+    setOwnButton(*Button1);
     // A change of selection reloads and redraws once: only the button that
     // becomes checked acts.
     for (QRadioButton *button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5})

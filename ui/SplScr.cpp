@@ -6,6 +6,7 @@
 #include "ui/Keys.h"
 #include "ui/Main.h"
 #include "ui/Placement.h"
+#include "ui/TaskBar.h"
 #include "ui/WindowStack.h"
 
 #include <QCloseEvent>
@@ -56,6 +57,7 @@ void TfrmSplScr::FormCreate()
     Image1->setPixmap(QPixmap::fromImage(titlePicture()));
     SplashTick = 0;
     placeAtCreation(*this);
+    skipTaskBar(*this); // the game window has the program's entry
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, &TfrmSplScr::Timer1Timer);
     Timer1.start(); // runs for the whole process

@@ -15,6 +15,7 @@ TfrmStat::TfrmStat()
     fixSize();
     setListColumns(*ListView1);
     hideOnClick(*btnOK);
+    setOwnButton(*btnOK);
     // Each handler runs when its button becomes checked, not when a checked one is clicked again.
     connect(RadioButton1, &QRadioButton::toggled, this, [](bool checked) {
         if (checked)

@@ -1,5 +1,6 @@
 #include "ui/Win.h"
 
+#include "ui/Keys.h"
 #include "ui/Look.h"
 
 namespace kemlot::ui {
@@ -10,8 +11,12 @@ TfrmWin::TfrmWin()
 {
     setupUi(this);
     fixSize();
-    setLook(*Label1, {"Times New Roman", 19, true, true, QColor(0x00, 0x80, 0x80)});
+    setLook(*Label1, {"Times New Roman", 19, true, true, Teal});
     hideOnClick(*btnOK);
+    setOwnButton(*btnOK);
+    // It comes up at the end of a match, under the players' fingers.
+    guardKeysAfterShow(*this, KeyGuardMs);
+    Label1->setAccessibleDescription(QStringLiteral("The result of the match"));
 }
 
 void TfrmWin::setResult(const QString &text)

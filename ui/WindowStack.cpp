@@ -1,6 +1,7 @@
 #include "ui/WindowStack.h"
 
 #include "ui/Placement.h"
+#include "ui/TaskBar.h"
 
 #include <QGuiApplication>
 #include <QList>
@@ -46,8 +47,20 @@ void raiseWithoutKeyboard(QWidget &window)
         window.raise();
 }
 
+const char *const shareEntryProperty = "kemlotSharesTaskBarEntry";
+
+void shareTaskBarEntry(QWidget &window)
+{
+    window.setProperty(shareEntryProperty, true);
+}
+
 void showWindow(QWidget &window)
 {
+    // Set once, before the window manager first maps it.
+    if (window.property(shareEntryProperty).toBool() && !window.isVisible()) {
+        skipTaskBar(window);
+        window.setProperty(shareEntryProperty, false);
+    }
     placeBeforeFirstShow(window);
     window.show();
     raiseAndGiveKeyboard(window);

@@ -19,6 +19,10 @@ void raiseWithoutKeyboard(QWidget &window);
 // other visible windows takes it.
 void hideWindow(QWidget &window);
 
+// The window shares the program's task-bar entry instead of having one of
+// its own; it takes effect when showWindow first shows it.
+void shareTaskBarEntry(QWidget &window);
+
 // A window took the keyboard, by the program or by the user: it is now the
 // front of the order. The application's event watcher calls it.
 void noteActivated(QWidget &window);

@@ -7,6 +7,7 @@
 #include "ui/About.h"
 #include "ui/Application.h"
 #include "ui/Help.h"
+#include "ui/Keys.h"
 #include "ui/Look.h"
 #include "ui/Main.h"
 #include "ui/Name.h"
@@ -19,6 +20,7 @@
 #include "ui/WindowStack.h"
 #include "ui/Windows.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -174,17 +176,40 @@ inline bool matchInGameWindow()
     return QTest::qWaitForWindowActive(frmKemlot) && frmKemlot->game().state().Playing;
 }
 
-// The same match, with every press made but player 2's last.
-inline bool matchOnePressFromItsEnd()
+// The same match, with every press made but one player's last: player 2's
+// (Enter) or player 1's (Space).
+inline bool matchOnePressFromItsEnd(Qt::Key last = Qt::Key_Return)
 {
     if (!matchInGameWindow())
         return false;
-    for (int i = 0; i < 10; ++i)
+    const bool spaceLast = last == Qt::Key_Space;
+    for (int i = 0; i < (spaceLast ? 9 : 10); ++i)
         type(Qt::Key_Space);
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < (spaceLast ? 10 : 9); ++i)
         type(Qt::Key_Return);
     const kemlot::GameState &s = frmKemlot->game().state();
-    return s.Playing && s.PressesLeft1 == 0 && s.PressesLeft2 == 1;
+    return s.Playing && s.PressesLeft1 + s.PressesLeft2 == 1;
+}
+
+// Buttons of the program's windows held down now.
+inline QStringList buttonsDown()
+{
+    QStringList down;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+            if (button->isDown())
+                down << window->objectName() + "." + button->objectName();
+    return down;
+}
+
+// The message windows shown now.
+inline QList<QWidget *> shownMessages()
+{
+    QList<QWidget *> shown;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("MessageWindow") && w->isVisible())
+            shown.append(w);
+    return shown;
 }
 
 } // namespace fixture

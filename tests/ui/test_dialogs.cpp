@@ -13,7 +13,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtMath>
 
@@ -36,6 +39,10 @@ private Q_SLOTS:
     void optionsAcceptSetsTheIntervalCloseKeepsIt();
     void closeBoxesHideAndTheGameWindowEndsTheProgram();
     void hiddenWindowPassesTheKeyboardToTheFrontmost();
+    void tabReachesEveryControl_data();
+    void tabReachesEveryControl();
+    void typedNamesReplaceTheDefaults();
+    void rulesScrollByKeyboard();
 };
 
 void TestDialogs::stopFromTheMenu()
@@ -188,6 +195,114 @@ void TestDialogs::hiddenWindowPassesTheKeyboardToTheFrontmost()
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
     type(Qt::Key_Space);
     QCOMPARE(program.state().PressesLeft1, 9);
+}
+
+void TestDialogs::tabReachesEveryControl_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("order"); // from where the window first puts the focus
+    QTest::newRow("names") << "names" << QStringList{"edtName1", "edtName2", "btnStart"};
+    QTest::newRow("options") << "options" << QStringList{"RadioButton1", "btnAccept"};
+    QTest::newRow("statistics") << "statistics" << QStringList{"ListView1", "RadioButton1", "btnOK"};
+    QTest::newRow("records") << "records"
+                             << QStringList{"ListView1", "RadioButton1", "RadioButton4", "Button1"};
+    QTest::newRow("about") << "about" << QStringList{"Memo2", "Memo3", "Button1"};
+    QTest::newRow("help") << "help" << QStringList{"Button1"};
+}
+
+// Each window opened from the menu: Tab goes round every control in order
+// (a radio group by its checked button, a list as one stop whose arrows
+// stay inside it), Shift+Tab the other way round.
+void TestDialogs::tabReachesEveryControl()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, order);
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    const QHash<QString, std::pair<QAction *, QWidget *>> opened{
+        {"names", {frmKemlot->N1, frmName}},
+        {"options", {frmKemlot->Options1, frmOptions}},
+        {"statistics", {frmKemlot->LastGame1, frmStat}},
+        {"records", {frmKemlot->Records1, frmRecords}},
+        {"about", {frmKemlot->About1, frmAbout}},
+        {"help", {frmKemlot->Help1, frmHelp}}};
+    const auto [item, shown] = opened.value(window);
+    item->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    const auto focused = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    QStringList forward{focused()}, backward{focused()};
+    for (int i = 1; i <= order.size(); ++i) {
+        type(Qt::Key_Tab);
+        forward << focused();
+    }
+    for (int i = 1; i <= order.size(); ++i) {
+        type(Qt::Key_Tab, Qt::ShiftModifier);
+        backward << focused();
+    }
+    QCOMPARE(forward, order + QStringList{order.first()});
+    QStringList reversed{order.first()};
+    for (auto it = order.crbegin(); it != order.crend(); ++it)
+        reversed << *it;
+    QCOMPARE(backward, reversed);
+    if (window == "records") { // the arrows move inside the list and stay there
+        frmRecords->ListView1->setFocus();
+        type(Qt::Key_Down);
+        QCOMPARE(focused(), QStringLiteral("ListView1"));
+        QCOMPARE(frmRecords->ListView1->currentRow(), 1);
+    }
+}
+
+// The names dialog opened with Ctrl+A: typing replaces the default names.
+void TestDialogs::typedNamesReplaceTheDefaults()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    type(Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitForWindowActive(frmName));
+    QTRY_VERIFY(frmName->edtName1->hasSelectedText());
+    typeText(QStringLiteral("Anna"));
+    type(Qt::Key_Tab);
+    typeText(QStringLiteral("Boris"));
+    QCOMPARE(frmName->edtName1->text(), QStringLiteral("Anna"));
+    QCOMPARE(frmName->edtName2->text(), QStringLiteral("Boris"));
+    // Shown again, the field that had the focus has its text selected again.
+    hideWindow(*frmName);
+    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    QVERIFY(showAndActivate(*frmName));
+    QTRY_COMPARE(frmName->edtName2->selectedText(), QStringLiteral("Boris"));
+    type(Qt::Key_Return);
+    QCOMPARE(program.state().PlayerName1, QByteArray("Anna"));
+    QCOMPARE(program.state().PlayerName2, QByteArray("Boris"));
+}
+
+// The rules run past the text box's fold; the keyboard scrolls them, from
+// the button as from the text, which a click gives the focus.
+void TestDialogs::rulesScrollByKeyboard()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    type(Qt::Key_F1);
+    QVERIFY(QTest::qWaitForWindowActive(frmHelp));
+    QScrollBar *bar = frmHelp->RichEdit1->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0); // the last rule is below the fold
+    QCOMPARE(bar->value(), 0);
+    type(Qt::Key_Down);
+    QVERIFY(bar->value() > 0);
+    type(Qt::Key_End);
+    QCOMPARE(bar->value(), bar->maximum());
+    type(Qt::Key_PageUp);
+    QVERIFY(bar->value() < bar->maximum());
+    type(Qt::Key_Home);
+    QCOMPARE(bar->value(), 0);
+
+    QTest::mouseClick(frmHelp->RichEdit1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(frmHelp->RichEdit1));
+    type(Qt::Key_PageDown);
+    QVERIFY(bar->value() > 0);
+    type(Qt::Key_Return); // Enter from the text presses "OK"
+    QVERIFY(!frmHelp->isVisible());
 }
 
 QTEST_MAIN(TestDialogs)

@@ -7,6 +7,7 @@
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,9 +55,13 @@ private Q_SLOTS:
     void keyHeldWhileTheKeyboardGoesAwayAndBackScoresOnce();
     void enterHeldOnTheNamesDialogIsNoPressInTheGame();
     void repeatQtDidNotMarkIsKnownByItsTimeStamp();
-    void enterPressesTheFocusedButton_data();
-    void enterPressesTheFocusedButton();
-    void enterHeldIntoTheResultLeavesItShown();
+    void enterPressesTheWindowsOwnButton_data();
+    void enterPressesTheWindowsOwnButton();
+    void keyHeldIntoTheResultLeavesItShown_data();
+    void keyHeldIntoTheResultLeavesItShown();
+    void repeatsQtLeftUnmarkedActNowhereButWhereTheKeyWentDown_data();
+    void repeatsQtLeftUnmarkedActNowhereButWhereTheKeyWentDown();
+    void keysRightAfterTheEndOfAMatchAnswerNothing();
 };
 
 void TestKeyboard::wholeMatchFromTheKeyboard()
@@ -318,59 +323,174 @@ void TestKeyboard::repeatQtDidNotMarkIsKnownByItsTimeStamp()
     QVERIFY(frmWin->isVisible());
 }
 
-void TestKeyboard::enterPressesTheFocusedButton_data()
+void TestKeyboard::enterPressesTheWindowsOwnButton_data()
 {
-    QTest::addColumn<QString>("button"); // window.button
-    QTest::newRow("result") << "frmWin.btnOK";
-    QTest::newRow("statistics") << "frmStat.btnOK";
-    QTest::newRow("records") << "frmRecords.Button1";
-    QTest::newRow("help") << "frmHelp.Button1";
-    QTest::newRow("about") << "frmAbout.Button1";
-    QTest::newRow("options") << "frmOptions.btnAccept";
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("key");
+    for (auto [key, name] : {std::pair{Qt::Key_Return, "Enter"}, std::pair{Qt::Key_Escape, "Esc"}}) {
+        for (const char *window : {"result", "statistics", "records", "help", "about", "options"})
+            QTest::addRow("%s, %s", window, name) << QString(window) << int(key);
+    }
 }
 
-void TestKeyboard::enterPressesTheFocusedButton()
+// Each window opened as a player opens it, wherever it puts the focus:
+// Enter presses its own button, Esc does what its close box does. Repeats
+// of either do nothing.
+void TestKeyboard::enterPressesTheWindowsOwnButton()
 {
-    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(int, key);
     Program program;
-    const QHash<QString, QWidget *> windows{{"frmWin", frmWin},         {"frmStat", frmStat},
-                                            {"frmRecords", frmRecords}, {"frmHelp", frmHelp},
-                                            {"frmAbout", frmAbout},     {"frmOptions", frmOptions}};
-    QWidget *window = windows.value(button.section('.', 0, 0));
-    QVERIFY(window);
-    auto *target = window->findChild<QPushButton *>(button.section('.', 1));
-    QVERIFY(target);
     QVERIFY(showAndActivate(*frmKemlot));
-    QVERIFY(showAndActivate(*window));
-    if (window == frmOptions)
-        frmOptions->RadioButton2->setChecked(true);
-    target->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(target));
+    QWidget *shown = nullptr;
+    if (window == "result") {
+        QVERIFY(matchOnePressFromItsEnd());
+        type(Qt::Key_Return);
+        shown = frmWin;
+        QTest::qWait(KeyGuardMs + 50);
+    } else {
+        const QHash<QString, std::pair<QAction *, QWidget *>> opened{
+            {"statistics", {frmKemlot->LastGame1, frmStat}},
+            {"records", {frmKemlot->Records1, frmRecords}},
+            {"help", {frmKemlot->Help1, frmHelp}},
+            {"about", {frmKemlot->About1, frmAbout}},
+            {"options", {frmKemlot->Options1, frmOptions}}};
+        frmKemlot->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+        const auto [item, w] = opened.value(window);
+        item->trigger(); // chosen from the menu
+        shown = w;
+    }
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+    if (window == "options")
+        type(Qt::Key_Right); // "Hard" is checked; the arrow checks "medium"
 
-    // A repeated Enter presses nothing; the real one does.
-    keyEvent(QEvent::KeyPress, Qt::Key_Return, true, "\r");
-    QVERIFY(window->isVisible());
-    type(Qt::Key_Return);
-    QVERIFY(!window->isVisible());
+    keyEvent(QEvent::KeyPress, Qt::Key(key), true, key == Qt::Key_Return ? "\r" : "\x1b");
+    QVERIFY(shown->isVisible());
+    type(Qt::Key(key));
+    QVERIFY(!shown->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
-    if (window == frmOptions)
-        QCOMPARE(frmKemlot->Timer1.interval(), 20); // "Accept" applied the speed
+    if (window == "options") // "Accept" applied the speed; the close box keeps the one before
+        QCOMPARE(frmKemlot->Timer1.interval(), key == Qt::Key_Return ? 20 : 10);
 }
 
-void TestKeyboard::enterHeldIntoTheResultLeavesItShown()
+void TestKeyboard::keyHeldIntoTheResultLeavesItShown_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space, player 1's last press") << int(Qt::Key_Space);
+    QTest::newRow("Enter, player 2's last press") << int(Qt::Key_Return);
+}
+
+// A player's last press held down: it ends the match, and the result that
+// comes up and takes the keyboard stays, with its button up.
+void TestKeyboard::keyHeldIntoTheResultLeavesItShown()
+{
+    QFETCH(int, key);
+    Program program;
+    QVERIFY(matchOnePressFromItsEnd(Qt::Key(key)));
+    const RepeatCounter repeats;
+    HeldKey held{Qt::Key(key)}; // the last press brings up the result
+    QVERIFY(QTest::qWaitForWindowActive(frmWin));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(frmWin->btnOK));
+    held.holdFor(800);
+    held.release();
+    QVERIFY(repeats.repeats > 0);
+    QVERIFY(frmWin->isVisible());
+    QCOMPARE(buttonsDown(), QStringList());
+    // Pressed again, the key takes the result away.
+    type(Qt::Key(key));
+    QVERIFY(!frmWin->isVisible());
+    QCOMPARE(buttonsDown(), QStringList());
+}
+
+void TestKeyboard::repeatsQtLeftUnmarkedActNowhereButWhereTheKeyWentDown_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<bool>("saved");
+    for (auto [key, name] : {std::pair{Qt::Key_Space, "Space"}, std::pair{Qt::Key_Return, "Enter"}})
+        for (bool marked : {true, false})
+            for (bool saved : {true, false})
+                QTest::addRow("%s, %s, %s", name, marked ? "marked" : "unmarked",
+                              saved ? "saved" : "records not saved")
+                    << int(key) << marked << saved;
+}
+
+// On a busy machine Qt may leave the repeat marks off the release and press
+// pairs X repeats a held key with. The last press of a match held past the
+// result's guard time: neither the result nor the failed-save message over
+// it takes the repeats or the release, marked or not; a fresh press does.
+void TestKeyboard::repeatsQtLeftUnmarkedActNowhereButWhereTheKeyWentDown()
+{
+    QFETCH(int, key);
+    QFETCH(bool, marked);
+    QFETCH(bool, saved);
+    Program program;
+    if (!saved)
+        QVERIFY(QDir(program.dir.path()).mkdir("stat.stt")); // a folder where the records belong
+    QVERIFY(matchOnePressFromItsEnd(Qt::Key(key)));
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    const auto send = [&](QEvent::Type type, quint64 timestamp, bool repeat) {
+        QKeyEvent event(type, key, Qt::NoModifier, text, repeat);
+        event.setTimestamp(timestamp);
+        if (QWidget *w = keyboard()) // none once no window of ours has it
+            QApplication::sendEvent(w, &event);
+    };
+    send(QEvent::KeyPress, 1000, false); // the last press
+    QVERIFY(!program.state().Playing);
+    QWidget *front = saved ? static_cast<QWidget *>(frmWin) : shownMessages().value(0);
+    QVERIFY(front);
+    QVERIFY(QTest::qWaitForWindowActive(front));
+    QTest::qWait(KeyGuardMs + 50);
+    for (quint64 t = 1300; t < 2300; t += 33) {
+        send(QEvent::KeyRelease, t, marked);
+        send(QEvent::KeyPress, t, marked);
+    }
+    send(QEvent::KeyRelease, 2400, false);
+    QVERIFY(frmWin->isVisible());
+    QCOMPARE(shownMessages().size(), saved ? 0 : 1);
+    QCOMPARE(buttonsDown(), QStringList());
+
+    // A press that starts in the window answers it: the message first, then the result.
+    send(QEvent::KeyPress, 2600, false);
+    send(QEvent::KeyRelease, 2650, false);
+    if (!saved) {
+        QCOMPARE(shownMessages().size(), 0);
+        QVERIFY(frmWin->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(frmWin));
+        send(QEvent::KeyPress, 2800, false);
+        send(QEvent::KeyRelease, 2850, false);
+    }
+    QVERIFY(!frmWin->isVisible());
+    QCOMPARE(buttonsDown(), QStringList());
+}
+
+// Players press on past their tenth press: no key answers the windows the
+// end of a match brings up for a moment, while the mouse does at once.
+void TestKeyboard::keysRightAfterTheEndOfAMatchAnswerNothing()
 {
     Program program;
     QVERIFY(matchOnePressFromItsEnd());
-    const RepeatCounter repeats;
-    HeldKey enter(Qt::Key_Return); // the last press brings up the result
+    type(Qt::Key_Return); // the last press
     QVERIFY(QTest::qWaitForWindowActive(frmWin));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(frmWin->btnOK));
-    enter.holdFor(800);
-    enter.release();
-    QVERIFY(repeats.repeats > 0);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter, Qt::Key_Escape})
+        type(key);
     QVERIFY(frmWin->isVisible());
-    // Pressed again, Enter takes the result away.
-    type(Qt::Key_Return);
+    QCOMPARE(buttonsDown(), QStringList());
+    QTest::mouseClick(frmWin->btnOK, Qt::LeftButton);
+    QVERIFY(!frmWin->isVisible());
+
+    // The next match's result: once the moment is over, Space presses its "OK".
+    frmKemlot->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    frmKemlot->game().StartMatch("Carl", "Dora");
+    for (int i = 0; i < 10; ++i) {
+        type(Qt::Key_Space);
+        type(Qt::Key_Return);
+    }
+    QVERIFY(QTest::qWaitForWindowActive(frmWin));
+    QTest::qWait(KeyGuardMs);
+    type(Qt::Key_Space);
     QVERIFY(!frmWin->isVisible());
 }
 

@@ -350,25 +350,12 @@ void TestLists::recordsFromADamagedFile()
     QCOMPARE(column(recordsList(), 1), repeated("Unknown", 10));
 }
 
-namespace {
-
-QList<QWidget *> messageWindows()
-{
-    QList<QWidget *> found;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == "MessageWindow" && w->isVisible())
-            found.append(w);
-    return found;
-}
-
-} // namespace
-
 void TestLists::failedSaveIsToldAndTheRecordsStayAsTheFileHasThem()
 {
     Program program;
     frmKemlot->game().StartMatch("Kept", "Also");
     QVERIFY(playMatch({3, 3, 3, 3, 3, 3, 3, 3, 3, 3}, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4}));
-    QVERIFY(messageWindows().isEmpty());
+    QVERIFY(shownMessages().isEmpty());
     QTest::mouseClick(frmWin->btnOK, Qt::LeftButton);
     QVERIFY(QFile::setPermissions(program.recordsPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     QFile file(program.recordsPath());
@@ -393,9 +380,14 @@ void TestLists::failedSaveIsToldAndTheRecordsStayAsTheFileHasThem()
     file.close();
     // ... and one message, in a window of its own that has the keyboard,
     // says where and why.
-    const QList<QWidget *> told = messageWindows();
+    const QList<QWidget *> told = shownMessages();
     QCOMPARE(told.size(), 1);
+    // A player's Enter right after the last press closes neither.
+    type(Qt::Key_Return);
+    QCOMPARE(shownMessages().size(), 1);
+    QVERIFY(frmWin->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(told[0]));
+    QTest::qWait(KeyGuardMs);
     const QString text = told[0]->findChild<QLabel *>("Text")->text();
     QVERIFY2(text.contains(QFileInfo(program.recordsPath()).absoluteFilePath()), qPrintable(text));
     QVERIFY2(text.contains("Permission denied"), qPrintable(text));
@@ -403,14 +395,14 @@ void TestLists::failedSaveIsToldAndTheRecordsStayAsTheFileHasThem()
 
     // Enter on its "OK" takes it away; the result is still there, with the keyboard.
     type(Qt::Key_Return);
-    QVERIFY(messageWindows().isEmpty());
+    QVERIFY(shownMessages().isEmpty());
     QVERIFY(QTest::qWaitForWindowActive(frmWin));
 
     // Every failed save says so once more.
     QTest::mouseClick(frmWin->btnOK, Qt::LeftButton);
     frmKemlot->game().StartMatch("Lost", "Again");
     QVERIFY(playMatch({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
-    QCOMPARE(messageWindows().size(), 1);
+    QCOMPARE(shownMessages().size(), 1);
 }
 
 QTEST_MAIN(TestLists)

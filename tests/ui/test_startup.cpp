@@ -174,7 +174,7 @@ void TestStartup::helpWindowShowsTheRules()
     QCOMPARE(frmHelp->Button1->geometry(), QRect(96, 184, 75, 25));
     QVERIFY(frmHelp->RichEdit1->isReadOnly());
     QCOMPARE(frmHelp->RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(frmHelp->RichEdit1->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(frmHelp->RichEdit1->focusPolicy(), Qt::ClickFocus); // out of the Tab order
     const QStringList lines{
         "Vusk Tolmar v1.0  ",
         "---------------------------",
