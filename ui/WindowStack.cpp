@@ -56,11 +56,9 @@ void shareTaskBarEntry(QWidget &window)
 
 void showWindow(QWidget &window)
 {
-    // Set once, before the window manager first maps it.
-    if (window.property(shareEntryProperty).toBool() && !window.isVisible()) {
+    // Before every map: the window manager drops the state when the window hides.
+    if (window.property(shareEntryProperty).toBool() && !window.isVisible())
         skipTaskBar(window);
-        window.setProperty(shareEntryProperty, false);
-    }
     placeBeforeFirstShow(window);
     window.show();
     raiseAndGiveKeyboard(window);

@@ -20,7 +20,7 @@ void raiseWithoutKeyboard(QWidget &window);
 void hideWindow(QWidget &window);
 
 // The window shares the program's task-bar entry instead of having one of
-// its own; it takes effect when showWindow first shows it.
+// its own; it takes effect each time showWindow shows it.
 void shareTaskBarEntry(QWidget &window);
 
 // A window took the keyboard, by the program or by the user: it is now the

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -32,6 +33,31 @@ void serverKey(Qt::Key key, bool press)
     const KeySym sym = key == Qt::Key_Space ? XK_space : XK_Return;
     XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), press ? True : False, CurrentTime);
     XFlush(d);
+}
+
+std::optional<QStringList> windowStates(const QWidget &window)
+{
+    Display *d = display();
+    if (!d || !window.testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    QStringList states;
+    if (XGetWindowProperty(d, static_cast<Window>(window.winId()), XInternAtom(d, "_NET_WM_STATE", False), 0,
+                           64, False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto *atoms = reinterpret_cast<const Atom *>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            if (char *name = XGetAtomName(d, atoms[i])) {
+                states << QString::fromLatin1(name);
+                XFree(name);
+            }
+    }
+    if (data)
+        XFree(data);
+    return states;
 }
 
 std::optional<QPoint> screenPosition(const QWidget &window)

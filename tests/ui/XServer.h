@@ -5,6 +5,7 @@
 // Qt headers, which the X headers' macros would break.
 
 #include <QPoint>
+#include <QStringList>
 #include <Qt>
 
 #include <optional>
@@ -18,6 +19,10 @@ bool serverKeysAvailable();
 // The key goes down or up as if on the keyboard; the server repeats a key
 // held down as it repeats real ones. Space and Enter only.
 void serverKey(Qt::Key key, bool press);
+
+// The states a window's _NET_WM_STATE holds ("_NET_WM_STATE_SKIP_TASKBAR"),
+// as the window manager keeps them; nothing off X.
+std::optional<QStringList> windowStates(const QWidget &window);
 
 // Where the server shows a window's client area on the screen, whatever
 // Qt believes; nothing off X or while the window is not on the screen.

@@ -1,0 +1,144 @@
+// What the windows are to the desktop around them: readable on any
+// palette, heard by a screen reader, and one task-bar entry.
+
+#include "Fixture.h"
+
+#include "core/RecordsFile.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+using namespace fixture;
+
+namespace {
+
+// The contrast of two colours by WCAG 2: relative luminances of sRGB.
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QString accessibleName(QObject *object)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(object);
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+class TestDesktop : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // A dark desktop: its palette is the application's until the game sets up.
+        QPalette dark(QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        QApplication::setPalette(dark);
+        setUpOnce();
+    }
+
+    void everyTextReadsOnADarkDesktop();
+    void screenReaderHearsNamesNotBareNumbers();
+    void oneTaskBarEntryForTheProgram();
+};
+
+// Every text of every window against the face it is drawn on: 4.5:1 or better.
+void TestDesktop::everyTextReadsOnADarkDesktop()
+{
+    Program program;
+    QStringList poor;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->objectName().startsWith(QLatin1String("Tfrm")))
+            continue;
+        for (QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->text().isEmpty())
+                continue;
+            const QWidget *under = label->autoFillBackground() ? label : label->parentWidget();
+            const double ratio = contrast(label->palette().color(QPalette::Active, QPalette::WindowText),
+                                          under->palette().color(QPalette::Active, QPalette::Window));
+            if (ratio < 4.5)
+                poor << QStringLiteral("%1.%2: %3").arg(window->objectName(), label->objectName()).arg(ratio);
+        }
+        for (QPlainTextEdit *box : window->findChildren<QPlainTextEdit *>()) {
+            const double ratio = contrast(box->palette().color(QPalette::Active, QPalette::Text),
+                                          box->palette().color(QPalette::Active, QPalette::Base));
+            if (ratio < 4.5)
+                poor << QStringLiteral("%1.%2: %3").arg(window->objectName(), box->objectName()).arg(ratio);
+        }
+    }
+    QVERIFY2(poor.isEmpty(), qPrintable(poor.join('\n')));
+    QVERIFY(QApplication::palette().color(QPalette::Window).lightness() > 200);
+}
+
+void TestDesktop::screenReaderHearsNamesNotBareNumbers()
+{
+    Program program;
+    QCOMPARE(accessibleName(frmName->edtName1), QStringLiteral("Player 1's name (Space)"));
+    QCOMPARE(accessibleName(frmName->edtName2), QStringLiteral("Player 2's name (Enter)"));
+    QCOMPARE(accessibleName(frmKemlot->Edit1), QStringLiteral("Player 1's score"));
+    QCOMPARE(accessibleName(frmKemlot->Edit2), QStringLiteral("Player 2's score"));
+    QCOMPARE(accessibleName(frmKemlot->Label3), QStringLiteral("Player 1's last catch"));
+    QCOMPARE(accessibleName(frmKemlot->Label4), QStringLiteral("Player 2's last catch"));
+    QCOMPARE(accessibleName(frmKemlot->Edit3), QStringLiteral("The running number"));
+    QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(frmKemlot->Label1);
+    QVERIFY(heading->text(QAccessible::Description).contains("presses left"));
+    QAccessibleInterface *result = QAccessible::queryAccessibleInterface(frmWin->Label1);
+    QCOMPARE(result->text(QAccessible::Description), QStringLiteral("The result of the match"));
+    for (QWidget *dialog : std::initializer_list<QWidget *>{frmName, frmOptions, frmWin, frmStat, frmRecords,
+                                                            frmHelp, frmAbout})
+        QCOMPARE(QAccessible::queryAccessibleInterface(dialog)->role(), QAccessible::Dialog);
+    QCOMPARE(QAccessible::queryAccessibleInterface(frmSplScr)->role(), QAccessible::Window);
+    QCOMPARE(QAccessible::queryAccessibleInterface(frmKemlot)->role(), QAccessible::Window);
+}
+
+// The splash and every dialog skip the task bar, set before they are first
+// shown; none is held above the others; the game window has the entry.
+void TestDesktop::oneTaskBarEntryForTheProgram()
+{
+    Program program(true);
+    frmSplScr->show(); // as the program does at start
+    QVERIFY(QTest::qWaitForWindowExposed(frmSplScr));
+    QVERIFY(QDir(program.dir.path()).mkdir("stat.stt")); // so that a match brings up the message too
+    QVERIFY(showAndActivate(*frmKemlot));
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{frmName, frmOptions, frmStat, frmRecords, frmHelp, frmAbout})
+        QVERIFY(showAndActivate(*w));
+    QVERIFY(matchOnePressFromItsEnd());
+    type(Qt::Key_Return);
+    QVERIFY(QTest::qWaitForWindowExposed(frmWin));
+    QCOMPARE(shownMessages().size(), 1);
+    if (!windowStates(*frmKemlot))
+        QSKIP("the window manager's states are an X server's");
+    QTest::qWait(100); // the window manager has seen them all
+    QVERIFY(!windowStates(*frmKemlot)->contains("_NET_WM_STATE_SKIP_TASKBAR"));
+    // The names and options dialogs hid as the match started; the window
+    // manager forgets a hidden window's states, so showing one sets them anew.
+    QVERIFY(showAndActivate(*frmName));
+    QList<QWidget *> others{frmSplScr, frmName, frmStat, frmRecords, frmHelp, frmAbout, frmWin};
+    others << shownMessages();
+    for (QWidget *w : std::as_const(others)) {
+        QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+        const QStringList states = windowStates(*w).value_or(QStringList());
+        QVERIFY2(states.contains("_NET_WM_STATE_SKIP_TASKBAR"), qPrintable(w->objectName()));
+        if (w != frmSplScr)
+            QVERIFY2(!states.contains("_NET_WM_STATE_ABOVE"), qPrintable(w->objectName()));
+    }
+}
+
+QTEST_MAIN(TestDesktop)
+#include "test_desktop.moc"
