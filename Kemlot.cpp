@@ -1,7 +1,11 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Kemlot: a two-player reaction game for one keyboard.
 
 #include "core/RecordsFile.h"
 #include "ui/Application.h"
+#include "ui/CommandLine.h"
 #include "ui/SplScr.h"
 #include "ui/Windows.h"
 
@@ -13,14 +17,27 @@
 
 int main(int argc, char *argv[])
 {
+    // Read before any window system is needed: --help works without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    using Action = kemlot::ui::CommandLine::Action;
+    const kemlot::ui::CommandLine line = kemlot::ui::readCommandLine(arguments);
+    if (line.action != Action::Play) {
+        std::fputs(qPrintable(line.text), line.action == Action::Refuse ? stderr : stdout);
+        return line.action == Action::Refuse ? kemlot::ui::UsageStatus : 0;
+    }
+
     kemlot::ui::preferX11();
     QApplication app(argc, argv);
-    // The title the desktop shows for the program; window captions stay as they are.
-    QApplication::setApplicationName(QStringLiteral("VUSK_Tolmar v1.0"));
+    // The window class (WM_CLASS "kemlot", "kemlot") and the desktop entry the
+    // desktop groups the windows by; window captions stay as they are.
+    QApplication::setApplicationName(QStringLiteral("kemlot"));
+    QApplication::setApplicationVersion(QStringLiteral(KEMLOT_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.kemlot.Kemlot"));
     // Started from the desktop's menu, the game keeps its records in the
     // user's data folder; from a terminal, in the folder it was started in.
-    if (QApplication::arguments().contains(QStringLiteral("--data-folder"))) {
+    if (line.dataFolder) {
         QString reason;
         if (!kemlot::ui::enterDesktopDataFolder(&reason))
             std::fprintf(stderr, "kemlot: cannot keep the records in %s (%s); they stay in %s\n",

@@ -1,25 +1,23 @@
 #!/usr/bin/env bash
-# Draws the game's pictures with ImageMagick (Debian package imagemagick).
-# The results are committed; run this only to change them.
+# SPDX-FileCopyrightText: 2026 the Kemlot developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Draws the game's pictures with ImageMagick and librsvg (Debian packages
+# imagemagick, librsvg2-bin). The results are committed; run this only to
+# change them. The icon is icons/scalable/kemlot.svg; every PNG size of it
+# is made from that drawing.
 set -euo pipefail
 cd "$(dirname "$0")"
 font=/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf
 
-# The mark: a green and a red disc, the two players, meeting over a dark ground.
 mark() { # size output
-    local n=$1
-    convert -size 256x256 xc:'#17233d' \
-        -fill '#2e9e44' -draw 'circle 92,128 92,40' \
-        -fill '#d93a2b' -draw 'circle 164,128 164,40' \
-        -fill '#f4d35e' -draw 'circle 128,128 128,104' \
-        -resize "${n}x${n}" -depth 8 "$2"
+    rsvg-convert --width "$1" --height "$1" icons/scalable/kemlot.svg -o "$2"
 }
 
 mark 32 /tmp/kemlot-logo.png
 convert /tmp/kemlot-logo.png -type TrueColor BMP3:logo.bmp
-for n in 48 64 128 256; do
+for n in 16 22 24 32 48 64 128 256; do
     mkdir -p "icons/${n}x${n}"
-    mark "$n" "PNG32:icons/${n}x${n}/kemlot.png"
+    mark "$n" "icons/${n}x${n}/kemlot.png"
 done
 
 # The title picture: the mark above the running number.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // For the start-up benchmarks: loaded into a program by LD_PRELOAD, it ends
 // the program's event loop once its first window has been drawn. So the
 // game is measured as it is shipped, and its baselines the same way.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Benchmarks of the running game, in one process on the real windows:
 //   bench_game clock     ticks per second and tick gaps of the game timer, each speed
 //   bench_game cpu       CPU per second of a match, against a bare label loop

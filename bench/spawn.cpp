@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs two commands in turn, many times, and compares their wall time from
 // start to exit and their peak resident memory, pair by pair: each run of
 // the program is set against the run of the baseline right after it, so

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Draws every window of the game into PNG files, for the README:
 //   screenshots OUTPUT_FOLDER
 // Run it under a real X server (scripts/screenshots starts Xvfb).

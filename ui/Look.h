@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // How a control is drawn: its font, in pixels as the layouts were drawn,

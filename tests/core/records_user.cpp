@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One game's use of a shared records file, as its own process, for the
 // tests of games saving at once:
 //   records_user save PATH START_MS ID SPEED [--as UID:GID[:GROUP]]

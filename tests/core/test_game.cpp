@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "RecordingPort.h"
 #include "core/CodePage.h"
 #include "core/Game.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/RecordTables.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
@@ -124,8 +127,10 @@ Unprivileged saveUnprivileged(const QString &path, const TScoreRec &rec1, const 
             const SaveStatus status = save();
             report = (status.saved ? "1:" : "0:") + status.reason.toUtf8();
         }
-        static_cast<void>(::write(channel[1], report.constData(), std::size_t(report.size())));
-        _exit(0);
+        // The parent reads what came; a short write shows as "the child said nothing".
+        const bool told =
+            ::write(channel[1], report.constData(), std::size_t(report.size())) == report.size();
+        _exit(told ? 0 : 1);
     }
     ::close(channel[1]);
     QByteArray report;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The records file shared by several games at once and by several users:
 // real processes saving together, folders shared by a group or sticky,
 // and a disk whose writes, syncs and renames fail.

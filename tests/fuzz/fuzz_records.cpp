@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fuzz target for the records file reader. Built with libFuzzer when
 // KEMLOT_FUZZ is on; the same checks also run over the seed corpus as a
 // plain test (fuzz_records_replay).

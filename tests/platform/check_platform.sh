@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Kemlot developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The game on a Wayland desktop: with X (XWayland) at hand it runs on X,
 # where its windows can place themselves; with Wayland alone it runs there;
 # a platform the user chose stands. Needs an X server in DISPLAY (xvfb-run)

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One whole game in a process of its own, for the tests of games that
 // share a records file:
 //   game_process RECORDS_PATH START_MS NAME1 NAME2

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the windows are to the desktop around them: readable on any
 // palette, heard by a screen reader, and one task-bar entry.
 

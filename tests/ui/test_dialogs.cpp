@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The names, options and result dialogs and the menu commands behind
 // them: what each accepts, what it changes, and where the keyboard goes.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The keyboard in the game window and the dialogs: presses, held and
 // repeated keys, menu shortcuts and Enter, with real key events.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Where the windows stand: the centring rules on numbers, and the real
 // windows placed by them, with and without a window manager's frames.
 

@@ -1,9 +1,13 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up: the windows the program creates, the splash sequence, the help
 // and about windows, and the title picture's decoder.
 
 #include "Fixture.h"
 
 #include "core/RecordsFile.h"
+#include "ui/CommandLine.h"
 #include "ui/Jpeg.h"
 
 #include <QDir>
@@ -40,6 +44,8 @@ private Q_SLOTS:
     void helpWindowShowsTheRules();
     void aboutWindowTextBoxesDragInsteadOfSelecting();
     void desktopGameRunsInTheDataFolder();
+    void commandLine_data();
+    void commandLine();
     void platformChoice_data();
     void platformChoice();
     void jpegDecoder_data();
@@ -306,6 +312,53 @@ void TestStartup::desktopGameRunsInTheDataFolder()
     QVERIFY(!enterDesktopDataFolder(&reason));
     QCOMPARE(reason, QStringLiteral("Not a directory"));
     QCOMPARE(QDir::currentPath(), root + "/home/.local/share/kemlot");
+}
+
+void TestStartup::commandLine_data()
+{
+    using Action = CommandLine::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("dataFolder");
+    QTest::addColumn<QString>("text"); // how the printed text starts
+    QTest::newRow("nothing") << QStringList{"kemlot"} << int(Action::Play) << false << "";
+    QTest::newRow("data folder") << QStringList{"kemlot", "--data-folder"} << int(Action::Play) << true << "";
+    QTest::newRow("Qt's options") << QStringList{"kemlot", "-platform", "offscreen",
+                                                 "-style", "Fusion",    "-reverse"}
+                                  << int(Action::Play) << false << "";
+    QTest::newRow("help") << QStringList{"kemlot", "--help"} << int(Action::ShowHelp) << false
+                          << "Usage: kemlot [options]\n";
+    QTest::newRow("-h") << QStringList{"kemlot", "-h", "--data-folder"} << int(Action::ShowHelp) << false
+                        << "Usage: kemlot [options]\n";
+    QTest::newRow("version") << QStringList{"kemlot", "--version"} << int(Action::ShowVersion) << false
+                             << "kemlot 1.0.0\n";
+    QTest::newRow("unknown option") << QStringList{"kemlot", "--no-such-option"} << int(Action::Refuse)
+                                    << false
+                                    << "kemlot: Unknown option 'no-such-option' (see kemlot --help)\n";
+    QTest::newRow("a stray argument") << QStringList{"kemlot", "stat.stt"} << int(Action::Refuse) << false
+                                      << "kemlot: unexpected argument 'stat.stt' (see kemlot --help)\n";
+    QTest::newRow("Qt's option without its value")
+        << QStringList{"kemlot", "-platform"} << int(Action::Refuse) << false
+        << "kemlot: Missing value after '-platform'";
+}
+
+void TestStartup::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, action);
+    QFETCH(bool, dataFolder);
+    QFETCH(QString, text);
+    const CommandLine line = readCommandLine(arguments);
+    QCOMPARE(int(line.action), action);
+    QCOMPARE(line.dataFolder, dataFolder);
+    if (text.isEmpty())
+        QVERIFY2(line.text.isEmpty(), qPrintable(line.text));
+    else
+        QVERIFY2(line.text.startsWith(text), qPrintable(line.text));
+    if (line.action == CommandLine::Action::Refuse)
+        QCOMPARE(line.text.count('\n'), 1); // one line
+    if (line.action == CommandLine::Action::ShowHelp)
+        QVERIFY(line.text.contains("--data-folder"));
 }
 
 void TestStartup::platformChoice_data()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Two games, each its own process with its own windows, on one records
 // file: their matches end at the same moment, and both are kept.
 

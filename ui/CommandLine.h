@@ -1,0 +1,30 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// The program's command line, read before any window system is needed:
+// its own options, and Qt's, which the application object takes.
+
+#include <QString>
+#include <QStringList>
+
+namespace kemlot::ui {
+
+struct CommandLine
+{
+    enum class Action { Play, ShowHelp, ShowVersion, Refuse };
+    Action action = Action::Play;
+    // The records go in the user's data folder (the desktop's menu starts the game so).
+    bool dataFolder = false;
+    // What to print: the usage, the version line, or the one-line error.
+    QString text;
+};
+
+// Reads the arguments, the program's name first.
+CommandLine readCommandLine(const QStringList &arguments);
+
+// The exit status of a command line refused.
+inline constexpr int UsageStatus = 2;
+
+} // namespace kemlot::ui
