@@ -30,9 +30,9 @@
 
 namespace {
 
-bool becomeUser(const char *spec)
+bool becomeUser(const char *user)
 {
-    const QList<QByteArray> ids = QByteArray(spec).split(':');
+    const QList<QByteArray> ids = QByteArray(user).split(':');
     if (ids.size() < 2)
         return false;
     const gid_t group = gid_t(ids[1].toUInt());

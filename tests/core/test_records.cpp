@@ -4,6 +4,7 @@
 #include "core/RecordTables.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
+#include "support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,17 +66,8 @@ int entriesKept(const RecordTables &tables)
     return kept;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using kemlot::driver::readAll;
+using kemlot::driver::writeAll;
 
 // A save by a user without root's rights, who meets the permission checks
 // that root passes: in a child that drops to nobody when the suite runs as

@@ -9,6 +9,7 @@
 #include "core/RecordTables.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
+#include "support/Files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -31,17 +32,8 @@ using namespace kemlot;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using kemlot::driver::readAll;
+using kemlot::driver::writeAll;
 
 struct stat statOf(const QString &path)
 {

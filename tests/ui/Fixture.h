@@ -144,12 +144,40 @@ public:
     }
 
 private:
+    // Counts the server's key events of this key that reach the program.
+    class Arrivals : public QObject
+    {
+    public:
+        explicit Arrivals(Qt::Key key)
+            : watched(key)
+        {
+            qApp->installEventFilter(this);
+        }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            const auto type = event->type();
+            if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && event->spontaneous() &&
+                static_cast<QKeyEvent *>(event)->key() == watched)
+                ++(type == QEvent::KeyPress ? presses : releases);
+            return false;
+        }
+        Qt::Key watched;
+        int presses = 0;
+        int releases = 0;
+    };
+
     void send(bool press, bool autoRepeat)
     {
         down = press;
         if (real) {
+            // Until the server's event is through, however busy the machine;
+            // one that reaches no window of ours is not waited for long.
+            const int before = press ? arrivals.presses : arrivals.releases;
+            if (QWidget *active = QApplication::activeWindow(); active && press)
+                QTest::qWaitFor([&] { return serverFocusOn(*active); }, 2000);
             serverKey(qtKey, press);
-            QTest::qWait(30); // until the server's event is through
+            QTest::qWaitFor([&] { return (press ? arrivals.presses : arrivals.releases) > before; }, 2000);
+            QTest::qWait(10);
             return;
         }
         QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier, text,
@@ -162,6 +190,7 @@ private:
     QString text;
     bool real = serverKeysAvailable();
     bool down = false;
+    Arrivals arrivals{qtKey};
 };
 
 inline bool showAndActivate(QWidget &window)

@@ -30,6 +30,17 @@ bool serverKeysAvailable()
     return d && XTestQueryExtension(d, &event, &error, &major, &minor);
 }
 
+bool serverFocusOn(const QWidget &window)
+{
+    Display *d = display();
+    if (!d || !window.testAttribute(Qt::WA_WState_Created))
+        return false;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus == static_cast<Window>(window.winId());
+}
+
 void serverKey(Qt::Key key, bool press)
 {
     Display *d = display();

@@ -19,6 +19,9 @@ namespace fixture {
 
 // Whether the program runs on an X server that takes made-up key events.
 bool serverKeysAvailable();
+// Whether the server's keyboard focus is on the window: Qt may take a window
+// for active a moment before the window manager has given it the focus.
+bool serverFocusOn(const QWidget &window);
 // The key goes down or up as if on the keyboard; the server repeats a key
 // held down as it repeats real ones. Space and Enter only.
 void serverKey(Qt::Key key, bool press);
