@@ -210,8 +210,10 @@ SaveStatus lockForSave(const QByteArray &name, LockedFile &file)
         file.fd.reset(::open(name.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
         if (!file.fd.valid() && errno == ENOENT) {
             file.fd.reset(::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-            if (!file.fd.valid() && errno == EEXIST)
-                continue; // another game made it meanwhile
+            // Another game made it meanwhile: again, within the wait (a
+            // dangling link made meanwhile would answer so for ever).
+            if (!file.fd.valid() && errno == EEXIST && waited.elapsed() < RecordsLockWaitMs)
+                continue;
             file.created = file.fd.valid();
         }
         if (!file.fd.valid())
