@@ -115,9 +115,9 @@ void Game::KeyDown(std::uint16_t key, Repeat repeat)
     if (!s.Playing)
         return;
     if (repeat == Repeat::No) {
-        if (key == KeySpace && s.PressesLeft1 > 0 && !s.KeyHeld1)
+        if (key == Player1Key && s.PressesLeft1 > 0 && !s.KeyHeld1)
             press(player(1));
-        else if (key == KeyEnter && s.PressesLeft2 > 0 && !s.KeyHeld2)
+        else if (key == Player2Key && s.PressesLeft2 > 0 && !s.KeyHeld2)
             press(player(2));
     }
 
@@ -129,9 +129,9 @@ void Game::KeyDown(std::uint16_t key, Repeat repeat)
 
 void Game::KeyUp(std::uint16_t key)
 {
-    if (key == KeySpace)
+    if (key == Player1Key)
         s.KeyHeld1 = false;
-    else if (key == KeyEnter)
+    else if (key == Player2Key)
         s.KeyHeld2 = false;
 }
 

@@ -19,10 +19,15 @@ namespace kemlot {
 inline constexpr int PressesPerMatch = 10;
 inline constexpr int ResetScore = 333; // a score landing exactly here falls back to 0
 
-// Key codes the rules know; every other key has some other code.
-inline constexpr std::uint16_t KeySpace = 32; // player 1
-inline constexpr std::uint16_t KeyEnter = 13; // player 2
+// The codes of the keys the program knows; every other key has some other code.
+inline constexpr std::uint16_t KeySpace = 32;
+inline constexpr std::uint16_t KeyReturn = 13; // Return, and Enter on the keypad
 inline constexpr std::uint16_t KeyEscape = 27;
+
+// Whose key is which: player 1 catches with Space, player 2 with Enter.
+// The dialogs' Enter is KeyReturn, whatever the players' keys are.
+inline constexpr std::uint16_t Player1Key = KeySpace;
+inline constexpr std::uint16_t Player2Key = KeyReturn;
 
 using PressValues = std::array<std::int32_t, PressesPerMatch>; // press k at [k - 1]
 

@@ -5,6 +5,8 @@
 
 // The six high-score tables and how a match's two results go into them.
 
+#include "core/Speed.h"
+
 #include <QByteArray>
 
 #include <array>
@@ -22,7 +24,9 @@ struct TScoreRec
 };
 
 inline constexpr int MaxNameLength = 24;
-inline constexpr int TableCount = 6;   // Best Hard/medium/easy, then Lose Hard/medium/easy
+// A Best table for each speed, then a Lose table for each: Best Hard,
+// medium, easy, then Lose Hard, medium, easy.
+inline constexpr int TableCount = 2 * SpeedCount;
 inline constexpr int StoredSlots = 10; // slots kept in the file and shown
 inline constexpr int TableSlots = 12;  // two more take a match's new results
 inline constexpr int StoredEntries = TableCount * StoredSlots;
@@ -37,18 +41,18 @@ inline constexpr char DefaultName[] = "Unknown";
 // Table number of a speed level (1 Hard, 2 medium, 3 easy) and kind.
 constexpr int recordTableNumber(int speedLevel, bool lose)
 {
-    return speedLevel + (lose ? 3 : 0);
+    return speedLevel + (lose ? SpeedCount : 0);
 }
 
 constexpr bool isLoseTable(int table)
 {
-    return table > 3;
+    return table > SpeedCount;
 }
 
 // Best tables default to 0 points, Lose tables to 999.
 constexpr std::int32_t defaultPoints(int table)
 {
-    return (table - 1) / 3 * 999;
+    return isLoseTable(table) ? 999 : 0;
 }
 
 RecordTables defaultRecordTables();

@@ -18,11 +18,22 @@ struct Speed
 };
 
 inline constexpr std::array<Speed, 3> Speeds{{{1, 10, "Hard"}, {2, 20, "medium"}, {3, 30, "easy"}}};
+inline constexpr int SpeedCount = int(Speeds.size());
 
-// The speed of a level; a level outside 1..3 counts as easy.
+// Levels count from 1 in the order of the list.
+constexpr bool levelsInOrder()
+{
+    for (int i = 0; i < SpeedCount; ++i)
+        if (Speeds[std::size_t(i)].level != i + 1)
+            return false;
+    return true;
+}
+static_assert(levelsInOrder());
+
+// The speed of a level; a level outside the list counts as the slowest.
 constexpr const Speed &speed(int level)
 {
-    return level >= 1 && level <= int(Speeds.size()) ? Speeds[std::size_t(level - 1)] : Speeds.back();
+    return level >= 1 && level <= SpeedCount ? Speeds[std::size_t(level - 1)] : Speeds.back();
 }
 
 } // namespace kemlot

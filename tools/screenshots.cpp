@@ -69,8 +69,8 @@ int main(int argc, char *argv[])
     ok &= kemlot::driver::playMatch(game, {7, 10, 13, 16, 19, 22, 25, 28, 31, 34},
                                     {5, 7, 9, 11, 13, 15, 17, 19, 21, 23});
     game.StartMatch("Anna", "Boris");
-    ok &= kemlot::driver::pressAll(game, kemlot::KeySpace, {11, 12, 13, 14});
-    ok &= kemlot::driver::pressAll(game, kemlot::KeyEnter, {23, 22, 21});
+    ok &= kemlot::driver::pressAll(game, kemlot::Player1Key, {11, 12, 13, 14});
+    ok &= kemlot::driver::pressAll(game, kemlot::Player2Key, {23, 22, 21});
     ok &= save(*frmKemlot, out.filePath("game.png"));
     ok &= save(*frmName, out.filePath("names.png"));
     ok &= save(*frmOptions, out.filePath("options.png"));

@@ -44,7 +44,7 @@ void FixedWindow::setOwnButton(QPushButton &button)
 void FixedWindow::keyPressEvent(QKeyEvent *event)
 {
     const std::uint16_t key = keyCode(*event);
-    if (key != KeyEnter && key != KeyEscape) {
+    if (key != KeyReturn && key != KeyEscape) {
         QWidget::keyPressEvent(event);
         return;
     }

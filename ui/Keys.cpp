@@ -34,7 +34,7 @@ std::uint16_t keyCode(const QKeyEvent &event)
         return KeySpace;
     case Qt::Key_Return:
     case Qt::Key_Enter: // on the keypad
-        return KeyEnter;
+        return KeyReturn;
     case Qt::Key_Escape:
         return KeyEscape;
     default:

@@ -30,7 +30,7 @@ TfrmRecords::TfrmRecords()
 
 int TfrmRecords::selectedTable() const
 {
-    return recordTableNumber(checkedNumber({RadioButton1, RadioButton2, RadioButton3}),
+    return recordTableNumber(checkedNumber(speedButtons(RadioButton1, RadioButton2, RadioButton3)),
                              RadioButton5->isChecked());
 }
 

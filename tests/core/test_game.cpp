@@ -156,7 +156,7 @@ void TestGame::scoreFallsBackOnlyWhenItLandsOn333()
     QFETCH(int, score);
     Fixture f;
     f.game.StartMatch("Anna", "Boris");
-    QVERIFY(f.pressAll(KeySpace, caught));
+    QVERIFY(f.pressAll(Player1Key, caught));
     QCOMPARE(f.state().Score1, score);
     QCOMPARE(f.port.texts[Display::Score1], QByteArray::number(score));
     QCOMPARE(f.state().Score2, 0);
@@ -171,11 +171,11 @@ void TestGame::pressShowsHeadingCaughtValueAndScore()
     QCOMPARE(f.port.texts[Display::Caught1], QByteArray("00"));
     QCOMPARE(f.port.texts[Display::Score2], QByteArray("0"));
 
-    QVERIFY(f.press(KeySpace, 7));
+    QVERIFY(f.press(Player1Key, 7));
     QCOMPARE(f.port.texts[Display::Heading1], QByteArray("Anna (9)"));
     QCOMPARE(f.port.texts[Display::Caught1], QByteArray("7"));
     QCOMPARE(f.port.texts[Display::Score1], QByteArray("7"));
-    QVERIFY(f.press(KeyEnter, 40));
+    QVERIFY(f.press(Player2Key, 40));
     QCOMPARE(f.port.texts[Display::Heading2], QByteArray("Boris (9)"));
     QCOMPARE(f.port.texts[Display::Caught2], QByteArray("40"));
     QCOMPARE(f.port.texts[Display::Score2], QByteArray("40"));
@@ -191,8 +191,8 @@ void TestGame::heldKeyCountsOncePerPress()
     QVERIFY(f.tickTo(4));
     // Both players hold their keys; repeats count nothing.
     for (int i = 0; i < 5; ++i) {
-        f.game.KeyDown(KeySpace);
-        f.game.KeyDown(KeyEnter);
+        f.game.KeyDown(Player1Key);
+        f.game.KeyDown(Player2Key);
         f.game.Tick();
     }
     QCOMPARE(f.state().PressesLeft1, 9);
@@ -200,13 +200,13 @@ void TestGame::heldKeyCountsOncePerPress()
     QCOMPARE(f.state().Score1, 4);
 
     // Releasing Enter re-arms only Enter.
-    f.game.KeyUp(KeyEnter);
-    f.game.KeyDown(KeySpace);
-    f.game.KeyDown(KeyEnter);
+    f.game.KeyUp(Player2Key);
+    f.game.KeyDown(Player1Key);
+    f.game.KeyDown(Player2Key);
     QCOMPARE(f.state().PressesLeft1, 9);
     QCOMPARE(f.state().PressesLeft2, 8);
-    f.game.KeyUp(KeySpace);
-    f.game.KeyDown(KeySpace);
+    f.game.KeyUp(Player1Key);
+    f.game.KeyDown(Player1Key);
     QCOMPARE(f.state().PressesLeft1, 8);
 }
 
@@ -220,14 +220,14 @@ void TestGame::repeatedKeyIsNeverAPress()
     // the finish check and the statistics refresh like any other key.
     f.game.KeyboardLost();
     f.port.log.clear();
-    f.game.KeyDown(KeySpace, Game::Repeat::Yes);
-    f.game.KeyDown(KeyEnter, Game::Repeat::Yes);
+    f.game.KeyDown(Player1Key, Game::Repeat::Yes);
+    f.game.KeyDown(Player2Key, Game::Repeat::Yes);
     QCOMPARE(f.state().PressesLeft1, 10);
     QCOMPARE(f.state().PressesLeft2, 10);
     QCOMPARE(f.state().Score1, 0);
     QCOMPARE(f.port.log, (QStringList{"refreshStatistics now", "refreshStatistics now"}));
     // The next real key-down is a press.
-    f.game.KeyDown(KeySpace);
+    f.game.KeyDown(Player1Key);
     QCOMPARE(f.state().PressesLeft1, 9);
     QCOMPARE(f.state().Score1, 4);
 }
@@ -237,14 +237,14 @@ void TestGame::pressesAfterTheTenthAndOtherKeysOnlyRefresh()
     Fixture f;
     f.game.StartMatch("Anna", "Boris");
     const QList<int> values{1, 2, 3, 4, 10, 20, 30, 40, 50, 60};
-    QVERIFY(f.pressAll(KeySpace, values));
+    QVERIFY(f.pressAll(Player1Key, values));
     QCOMPARE(f.state().PressesLeft1, 0);
     QCOMPARE(f.state().NowPresses1, (PressValues{1, 2, 3, 4, 10, 20, 30, 40, 50, 60}));
 
     const GameState before = f.state();
     f.port.log.clear();
-    f.game.KeyDown(KeySpace);
-    f.game.KeyUp(KeySpace);
+    f.game.KeyDown(Player1Key);
+    f.game.KeyUp(Player1Key);
     f.game.KeyDown(65); // A
     f.game.KeyDown(KeyEscape);
     QCOMPARE(f.state().Score1, before.Score1);
@@ -264,8 +264,8 @@ void TestGame::keysDoNothingWhileIdle()
 {
     Fixture f;
     f.port.log.clear();
-    f.game.KeyDown(KeySpace);
-    f.game.KeyDown(KeyEnter);
+    f.game.KeyDown(Player1Key);
+    f.game.KeyDown(Player2Key);
     QVERIFY(f.port.log.isEmpty());
     QCOMPARE(f.state().PressesLeft1, 10);
     QCOMPARE(f.state().NowPresses1, PressValues{});
@@ -312,7 +312,7 @@ void TestGame::startRefreshesStatisticsBeforeTheNamesChange()
 {
     Fixture f;
     f.game.StartMatch("Anna", "Boris");
-    QVERIFY(f.pressAll(KeySpace, {5, 6}));
+    QVERIFY(f.pressAll(Player1Key, {5, 6}));
     f.game.StopMatch();
     f.port.statOld = true;
     f.port.log.clear();
@@ -352,7 +352,7 @@ void TestGame::startKeepsCounterAndHeldKeys()
     Fixture f;
     f.game.StartMatch("Anna", "Boris");
     QVERIFY(f.tickTo(50));
-    f.game.KeyDown(KeySpace); // held into the next match
+    f.game.KeyDown(Player1Key); // held into the next match
     f.game.StopMatch();
     QCOMPARE(f.state().Counter, 0);
     const GameState before = f.state();
@@ -360,7 +360,7 @@ void TestGame::startKeepsCounterAndHeldKeys()
     QCOMPARE(f.state().Counter, 0);
     QCOMPARE(f.state().CounterLimit, before.CounterLimit);
     QVERIFY(f.state().KeyHeld1);
-    f.game.KeyDown(KeySpace);
+    f.game.KeyDown(Player1Key);
     QCOMPARE(f.state().PressesLeft1, 10);
 }
 
@@ -368,8 +368,8 @@ void TestGame::stopEndsTheMatchWithoutResult()
 {
     Fixture f;
     f.game.StartMatch("Anna", "Boris");
-    QVERIFY(f.pressAll(KeySpace, {12, 30}));
-    QVERIFY(f.press(KeyEnter, 9));
+    QVERIFY(f.pressAll(Player1Key, {12, 30}));
+    QVERIFY(f.press(Player2Key, 9));
     f.port.log.clear();
     f.game.StopMatch();
     QCOMPARE(f.port.log, (QStringList{"timer off", "menu Start on", "menu Stop off", "menu Options on"}));
@@ -379,7 +379,7 @@ void TestGame::stopEndsTheMatchWithoutResult()
     QCOMPARE(f.state().NowPresses1, (PressValues{12, 30}));
     QVERIFY(f.state().LastName1.isEmpty());
     QVERIFY(!QFile::exists(f.game.recordsPath()));
-    f.game.KeyDown(KeyEnter);
+    f.game.KeyDown(Player2Key);
     QCOMPARE(f.state().PressesLeft2, 9);
 
     // The stopped match's values move to "Old" with the next start.
@@ -410,13 +410,13 @@ void TestGame::finishNamesTheWinnerAndStoresBothResults()
     QFETCH(QByteArray, result);
     Fixture f;
     f.game.StartMatch("Anna", "Boris");
-    QVERIFY(f.pressAll(KeySpace, caught1));
-    QVERIFY(f.pressAll(KeyEnter, caught2.mid(0, 9)));
+    QVERIFY(f.pressAll(Player1Key, caught1));
+    QVERIFY(f.pressAll(Player2Key, caught2.mid(0, 9)));
     QVERIFY(f.state().Playing);
     QVERIFY(f.tickTo(caught2.last()));
     const int counter = f.state().Counter;
     f.port.log.clear();
-    f.game.KeyDown(KeyEnter);
+    f.game.KeyDown(Player2Key);
 
     QCOMPARE(f.port.resultText, result);
     QCOMPARE(f.port.log,
@@ -446,9 +446,9 @@ void TestGame::finishReadsTheSpeedAtThatMoment()
     // The match keeps the whole name; the result it hands to the records
     // at its end is cut to the 24 characters a record holds.
     QCOMPARE(f.state().PlayerName1.size(), 30);
-    QVERIFY(f.pressAll(KeySpace, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}));
+    QVERIFY(f.pressAll(Player1Key, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}));
     f.port.speed = 3; // changed during the match
-    QVERIFY(f.pressAll(KeyEnter, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
+    QVERIFY(f.pressAll(Player2Key, {7, 7, 7, 7, 7, 7, 7, 7, 7, 7}));
     QVERIFY(!f.state().Playing);
     QCOMPARE(f.port.count("speed"), 1);
 
@@ -466,11 +466,11 @@ void TestGame::finishThatCannotSaveSaysSoOnce()
     Fixture f;
     QVERIFY(QDir(f.dir.path()).mkdir("stat.stt")); // a folder where the records belong
     f.game.StartMatch("Anna", "Boris");
-    QVERIFY(f.pressAll(KeySpace, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    QVERIFY(f.pressAll(KeyEnter, {1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    QVERIFY(f.pressAll(Player1Key, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    QVERIFY(f.pressAll(Player2Key, {1, 2, 3, 4, 5, 6, 7, 8, 9}));
     QVERIFY(f.tickTo(11));
     f.port.log.clear();
-    f.game.KeyDown(KeyEnter);
+    f.game.KeyDown(Player2Key);
 
     // The match ends as any other; then, once, the players are told.
     const QString told =
@@ -495,8 +495,8 @@ void TestGame::resultsOfAHeldFileAreSavedAfterTheNextMatch()
     QVERIFY(held >= 0);
     QCOMPARE(::flock(held, LOCK_EX), 0);
     f.game.StartMatch("Anna", "Boris");
-    QVERIFY(f.pressAll(KeySpace, QList<int>(10, 3)));
-    QVERIFY(f.pressAll(KeyEnter, QList<int>(10, 2)));
+    QVERIFY(f.pressAll(Player1Key, QList<int>(10, 3)));
+    QVERIFY(f.pressAll(Player2Key, QList<int>(10, 2)));
     QVERIFY(!f.state().Playing);
     QCOMPARE(f.port.count("not saved " + QFileInfo(path).absoluteFilePath() +
                           ": The file is in use by another game; the results are kept and saved after the "
@@ -507,8 +507,8 @@ void TestGame::resultsOfAHeldFileAreSavedAfterTheNextMatch()
 
     f.port.log.clear();
     f.game.StartMatch("Carl", "Dora");
-    QVERIFY(f.pressAll(KeySpace, QList<int>(10, 1)));
-    QVERIFY(f.pressAll(KeyEnter, QList<int>(10, 4)));
+    QVERIFY(f.pressAll(Player1Key, QList<int>(10, 1)));
+    QVERIFY(f.pressAll(Player2Key, QList<int>(10, 4)));
     QVERIFY(f.port.log.filter("not saved").isEmpty());
     QCOMPARE(f.port.count("speed"), 1);
     const RecordTables tables = LoadRecordTables(path);
@@ -523,11 +523,11 @@ void TestGame::lostKeyboardRearmsBothKeys()
     Fixture f;
     f.game.StartMatch("Anna", "Boris");
     QVERIFY(f.tickTo(3));
-    f.game.KeyDown(KeySpace);
-    f.game.KeyDown(KeyEnter);
+    f.game.KeyDown(Player1Key);
+    f.game.KeyDown(Player2Key);
     f.game.KeyboardLost();
-    f.game.KeyDown(KeySpace);
-    f.game.KeyDown(KeyEnter);
+    f.game.KeyDown(Player1Key);
+    f.game.KeyDown(Player2Key);
     QCOMPARE(f.state().PressesLeft1, 8);
     QCOMPARE(f.state().PressesLeft2, 8);
 }
@@ -542,12 +542,12 @@ void TestGame::statisticsShowPlainSums()
     QVERIFY(statView(f.state(), StatKind::Old).title1.isEmpty());
 
     f.game.StartMatch("Anna", "Boris");
-    QVERIFY(f.pressAll(KeySpace, {20, 30, 40}));
+    QVERIFY(f.pressAll(Player1Key, {20, 30, 40}));
     StatView view = statView(f.state(), StatKind::Now);
     QCOMPARE(view.values1, (PressValues{20, 30, 40}));
     QCOMPARE(view.sum1, 90);
 
-    QVERIFY(f.pressAll(KeySpace, {85, 85, 73, 5})); // 333 after the sixth press, then 5
+    QVERIFY(f.pressAll(Player1Key, {85, 85, 73, 5})); // 333 after the sixth press, then 5
     QCOMPARE(f.state().Score1, 5);
     QCOMPARE(statView(f.state(), StatKind::Now).sum1, 338);
 }
@@ -557,10 +557,10 @@ void TestGame::oldStatisticsShowLastFinishedNamesOverThePreviousMatch()
     Fixture f;
     const QList<int> ones{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     f.game.StartMatch("Anna", "Boris");
-    QVERIFY(f.pressAll(KeySpace, ones));
-    QVERIFY(f.pressAll(KeyEnter, ones));
+    QVERIFY(f.pressAll(Player1Key, ones));
+    QVERIFY(f.pressAll(Player2Key, ones));
     f.game.StartMatch("Carl", "Dora");
-    QVERIFY(f.press(KeySpace, 2));
+    QVERIFY(f.press(Player1Key, 2));
     f.game.StopMatch();
 
     // After Stop the "Old" view still has the finished match's names and values.
@@ -592,7 +592,7 @@ void TestGame::thousandMatchesKeepTheRecordsWholeAndOrdered()
         for (int press = 0; press < 20; ++press) {
             for (int t = random.bounded(1, 60); t > 0; --t)
                 f.game.Tick();
-            const std::uint16_t key = press % 2 ? KeyEnter : KeySpace;
+            const std::uint16_t key = press % 2 ? Player2Key : Player1Key;
             f.game.KeyDown(key);
             f.game.KeyUp(key);
         }

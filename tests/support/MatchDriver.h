@@ -50,7 +50,7 @@ inline bool pressAll(Game &game, std::uint16_t key, const QList<int> &values)
 inline bool playMatch(Game &game, const QList<int> &one, const QList<int> &two)
 {
     for (int i = 0; i < PressesPerMatch; ++i)
-        if (!pressAt(game, KeySpace, one.value(i)) || !pressAt(game, KeyEnter, two.value(i)))
+        if (!pressAt(game, Player1Key, one.value(i)) || !pressAt(game, Player2Key, two.value(i)))
             return false;
     return !game.state().Playing;
 }

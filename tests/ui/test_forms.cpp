@@ -215,10 +215,10 @@ void TestForms::namesAreShownAsPlainText()
     Program program;
     frmKemlot->game().StartMatch("<b>x</b>", "<img src=y>");
     for (int i = 0; i < 10; ++i) {
-        frmKemlot->game().KeyDown(kemlot::KeyEnter);
-        frmKemlot->game().KeyUp(kemlot::KeyEnter);
-        frmKemlot->game().KeyDown(kemlot::KeySpace);
-        frmKemlot->game().KeyUp(kemlot::KeySpace);
+        frmKemlot->game().KeyDown(kemlot::Player2Key);
+        frmKemlot->game().KeyUp(kemlot::Player2Key);
+        frmKemlot->game().KeyDown(kemlot::Player1Key);
+        frmKemlot->game().KeyUp(kemlot::Player1Key);
     }
     QCOMPARE(frmKemlot->Label1->text(), "<b>x</b> (0)");
     QCOMPARE(frmKemlot->Label1->textFormat(), Qt::PlainText);
@@ -226,13 +226,13 @@ void TestForms::namesAreShownAsPlainText()
     // Player 2 catches ten zeros, player 1 ten ones.
     frmKemlot->game().StartMatch("<b>x</b>", "<img src=y>");
     for (int i = 0; i < 10; ++i) {
-        frmKemlot->game().KeyDown(kemlot::KeyEnter);
-        frmKemlot->game().KeyUp(kemlot::KeyEnter);
+        frmKemlot->game().KeyDown(kemlot::Player2Key);
+        frmKemlot->game().KeyUp(kemlot::Player2Key);
     }
     frmKemlot->game().Tick();
     for (int i = 0; i < 10; ++i) {
-        frmKemlot->game().KeyDown(kemlot::KeySpace);
-        frmKemlot->game().KeyUp(kemlot::KeySpace);
+        frmKemlot->game().KeyDown(kemlot::Player1Key);
+        frmKemlot->game().KeyUp(kemlot::Player1Key);
     }
     QCOMPARE(frmWin->Label1->text(), QStringLiteral("Победил <b>x</b>"));
     QCOMPARE(frmWin->Label1->textFormat(), Qt::PlainText);
