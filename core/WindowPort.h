@@ -47,7 +47,8 @@ public:
     virtual bool statNowChecked() const = 0;
     virtual void refreshStatistics(StatKind kind) = 0;
 
-    // The options dialog's speed selection: 1 Hard, 2 medium, 3 easy.
+    // The speed the match runs at, accepted in the options dialog: 1 Hard,
+    // 2 medium, 3 easy.
     virtual int speedLevel() const = 0;
     // Reloads the records and redraws an open records window.
     virtual void refreshRecords() = 0;

@@ -124,8 +124,9 @@ void TfrmKemlot::RefStat(StatKind kind)
         frmStat->fill(statView(match.state(), kind));
 }
 
-void TfrmKemlot::setSpeedLevel(int level)
+void TfrmKemlot::setSpeedLevel(int chosen)
 {
+    level = speed(chosen).level;
     Timer1.setInterval(speed(level).intervalMs);
 }
 
@@ -251,11 +252,6 @@ void TfrmKemlot::recordsNotSaved(const QString &path, const QString &reason)
     showMessage(QStringLiteral("Records not saved"),
                 QStringLiteral("The results of this match could not be saved in the records file\n%1:\n%2.")
                     .arg(path, reason));
-}
-
-int TfrmKemlot::speedLevel() const
-{
-    return frmOptions->speedLevel();
 }
 
 } // namespace kemlot::ui

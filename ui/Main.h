@@ -22,8 +22,10 @@ public:
     void RefStat(StatKind kind);
     // Reloads the records and redraws the records window if it is shown.
     void RefRecords();
-    // The running number steps at the interval of a speed level (1..3).
+    // The running number steps at the interval of a speed level (1..3);
+    // the results of a match go into that speed's records.
     void setSpeedLevel(int level);
+    int speedLevel() const override { return level; }
 
     const Game &game() const { return match; }
     Game &game() { return match; }
@@ -62,11 +64,11 @@ private:
     bool statOldChecked() const override;
     bool statNowChecked() const override;
     void refreshStatistics(StatKind kind) override { RefStat(kind); }
-    int speedLevel() const override;
     void refreshRecords() override { RefRecords(); }
     void recordsNotSaved(const QString &path, const QString &reason) override;
 
     Game match;
+    int level = 1; // the speed in force
 };
 
 extern TfrmKemlot *frmKemlot;

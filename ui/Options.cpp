@@ -22,13 +22,17 @@ TfrmOptions::TfrmOptions()
 
 int TfrmOptions::speedLevel() const
 {
-    return checkedNumber({RadioButton1, RadioButton2, RadioButton3});
+    return checkedNumber(buttons());
 }
 
 QRadioButton *TfrmOptions::speedButton(int level) const
 {
-    QRadioButton *const buttons[] = {RadioButton1, RadioButton2, RadioButton3};
-    return buttons[speed(level).level - 1];
+    return buttons()[std::size_t(speed(level).level - 1)];
+}
+
+SpeedButtons TfrmOptions::buttons() const
+{
+    return speedButtons(RadioButton1, RadioButton2, RadioButton3);
 }
 
 void TfrmOptions::btnAcceptClick()
@@ -37,6 +41,15 @@ void TfrmOptions::btnAcceptClick()
     if (const int level = speedLevel(); speedButton(level)->isChecked())
         frmKemlot->setSpeedLevel(level);
     hideWindow(*this);
+}
+
+// A choice not accepted goes with the dialog (its close box, Esc, or a
+// match that starts): the next match runs, and is recorded, at the speed
+// in force, and that is what the buttons show when the dialog comes back.
+void TfrmOptions::hideEvent(QHideEvent *event)
+{
+    speedButton(frmKemlot->speedLevel())->setChecked(true);
+    FixedWindow::hideEvent(event);
 }
 
 } // namespace kemlot::ui

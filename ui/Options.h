@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "ui/Choices.h"
 #include "ui/FixedWindow.h"
 #include "ui_Options.h"
 
@@ -19,7 +20,11 @@ public:
     // The button of a speed level.
     QRadioButton *speedButton(int level) const;
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
+    SpeedButtons buttons() const;
     void btnAcceptClick();
 };
 

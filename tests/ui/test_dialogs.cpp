@@ -39,7 +39,8 @@ private Q_SLOTS:
     void namesAreRefusedOrAccepted_data();
     void namesAreRefusedOrAccepted();
     void nameFieldsTakeOnlyWhatTheRecordsCanHold();
-    void optionsAcceptSetsTheIntervalCloseKeepsIt();
+    void optionsAcceptSetsTheSpeedClosingKeepsIt_data();
+    void optionsAcceptSetsTheSpeedClosingKeepsIt();
     void closeBoxesHideAndTheGameWindowEndsTheProgram();
     void hiddenWindowPassesTheKeyboardToTheFrontmost();
     void tabReachesEveryControl_data();
@@ -123,8 +124,19 @@ void TestDialogs::nameFieldsTakeOnlyWhatTheRecordsCanHold()
     QCOMPARE(frmName->edtName1->text().size(), 24);
 }
 
-void TestDialogs::optionsAcceptSetsTheIntervalCloseKeepsIt()
+void TestDialogs::optionsAcceptSetsTheSpeedClosingKeepsIt_data()
 {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("close box") << false;
+    QTest::newRow("Esc") << true;
+}
+
+// "Accept" sets the speed; a choice closed away without it changes
+// nothing: the match runs and is recorded at the speed in force, and the
+// dialog shows that speed again.
+void TestDialogs::optionsAcceptSetsTheSpeedClosingKeepsIt()
+{
+    QFETCH(bool, escape);
     Program program;
     QVERIFY(showAndActivate(*frmKemlot));
     frmKemlot->Options1->trigger();
@@ -135,28 +147,37 @@ void TestDialogs::optionsAcceptSetsTheIntervalCloseKeepsIt()
     QCOMPARE(frmKemlot->Timer1.interval(), 30);
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
 
-    // Chosen and closed without "Accept": the interval stays, the records
-    // follow the selection shown.
     frmKemlot->Options1->trigger();
-    QTest::mouseClick(frmOptions->RadioButton2, Qt::LeftButton);
-    frmOptions->close();
-    QVERIFY(!frmOptions->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(frmOptions));
+    QTest::mouseClick(frmOptions->RadioButton2, Qt::LeftButton); // "medium", never accepted
     QVERIFY(frmOptions->RadioButton2->isChecked());
+    if (escape)
+        type(Qt::Key_Escape);
+    else
+        frmOptions->close();
+    QVERIFY(!frmOptions->isVisible());
     QCOMPARE(frmKemlot->Timer1.interval(), 30);
 
     frmKemlot->game().StartMatch("Anna", "Boris");
     QVERIFY(!frmKemlot->Options1->isEnabled());
     for (int i = 0; i < 10; ++i) {
-        frmKemlot->game().KeyDown(kemlot::KeySpace);
-        frmKemlot->game().KeyUp(kemlot::KeySpace);
-        frmKemlot->game().KeyDown(kemlot::KeyEnter);
-        frmKemlot->game().KeyUp(kemlot::KeyEnter);
+        frmKemlot->game().KeyDown(kemlot::Player1Key);
+        frmKemlot->game().KeyUp(kemlot::Player1Key);
+        frmKemlot->game().KeyDown(kemlot::Player2Key);
+        frmKemlot->game().KeyUp(kemlot::Player2Key);
     }
+    QVERIFY(!program.state().Playing);
+    // Lose tables: Hard 4, medium 5, easy 6.
     const kemlot::RecordTables tables = kemlot::LoadRecordTables(program.recordsPath());
-    QCOMPARE(tables[4][0].Name, QByteArray("Anna"));
-    QCOMPARE(tables[4][1].Name, QByteArray("Boris"));
+    QCOMPARE(tables[5][0].Name, QByteArray("Anna"));
+    QCOMPARE(tables[5][1].Name, QByteArray("Boris"));
     QCOMPARE(tables[3], kemlot::defaultRecordTables()[3]);
-    QCOMPARE(tables[5], kemlot::defaultRecordTables()[5]);
+    QCOMPARE(tables[4], kemlot::defaultRecordTables()[4]);
+
+    frmKemlot->Options1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(frmOptions));
+    QVERIFY(frmOptions->RadioButton3->isChecked());
+    QVERIFY(!frmOptions->RadioButton2->isChecked());
 }
 
 void TestDialogs::closeBoxesHideAndTheGameWindowEndsTheProgram()
