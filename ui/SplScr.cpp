@@ -63,7 +63,7 @@ void TfrmSplScr::FormCreate()
     skipTaskBar(*this); // the game window has the program's entry
     Timer1.setInterval(100);
     connect(&Timer1, &QTimer::timeout, this, &TfrmSplScr::Timer1Timer);
-    Timer1.start(); // runs for the whole process
+    Timer1.start(); // until the sequence has ended
 }
 
 const char16_t *TfrmSplScr::statusAt(int tick)
@@ -85,6 +85,9 @@ void TfrmSplScr::Timer1Timer()
         if (!frmKemlot->isVisible())
             showGameWindow();
         hideWindow(*this);
+        // Nothing is left for it to do: the game window is up, and it stays
+        // up for as long as the program runs. An idle program sleeps.
+        Timer1.stop();
     }
 }
 

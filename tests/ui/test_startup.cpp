@@ -141,6 +141,7 @@ void TestStartup::clickOnThePictureEndsTheSplashAtTheNextTick()
     QVERIFY(!frmSplScr->isVisible());
     QCOMPARE(frmSplScr->SplashTick, 101);
     QCOMPARE(frmSplScr->Panel2->text(), ".\\keyboard.drv"); // no tick between 11 and 100 ran
+    QVERIFY(!frmSplScr->Timer1.isActive());                 // nothing is left for it to do
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
 
     // A click on the status bar is not a click on the picture.
@@ -323,9 +324,11 @@ void TestStartup::commandLine_data()
     QTest::addColumn<QString>("text"); // how the printed text starts
     QTest::newRow("nothing") << QStringList{"kemlot"} << int(Action::Play) << false << "";
     QTest::newRow("data folder") << QStringList{"kemlot", "--data-folder"} << int(Action::Play) << true << "";
-    QTest::newRow("Qt's options") << QStringList{"kemlot", "-platform", "offscreen",
-                                                 "-style", "Fusion",    "-reverse"}
+    QTest::newRow("Qt's options") << QStringList{"kemlot", "-platform", "offscreen", "-reverse"}
                                   << int(Action::Play) << false << "";
+    // The game keeps its own look.
+    QTest::newRow("a style") << QStringList{"kemlot", "-style", "Fusion"} << int(Action::Refuse) << false
+                             << "kemlot: Unknown option 'style' (see kemlot --help)\n";
     QTest::newRow("help") << QStringList{"kemlot", "--help"} << int(Action::ShowHelp) << false
                           << "Usage: kemlot [options]\n";
     QTest::newRow("-h") << QStringList{"kemlot", "-h", "--data-folder"} << int(Action::ShowHelp) << false
@@ -375,7 +378,9 @@ void TestStartup::platformChoice_data()
         << QByteArray() << QByteArray(":1") << QByteArray("wayland-1") << QByteArray()
         << QByteArray("xcb;wayland");
     QTest::newRow("Wayland alone") << QByteArray() << QByteArray() << QByteArray("wayland-0")
-                                   << QByteArray("wayland") << QByteArray();
+                                   << QByteArray("wayland") << QByteArray("wayland");
+    QTest::newRow("Wayland alone, no session type")
+        << QByteArray() << QByteArray() << QByteArray("wayland-0") << QByteArray() << QByteArray("wayland");
     QTest::newRow("X desktop") << QByteArray() << QByteArray(":0") << QByteArray() << QByteArray("x11")
                                << QByteArray();
     QTest::newRow("the user's choice") << QByteArray("wayland") << QByteArray(":0") << QByteArray("wayland-0")
