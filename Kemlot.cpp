@@ -6,6 +6,7 @@
 #include "core/RecordsFile.h"
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
+#include "ui/DisplayProbe.h"
 #include "ui/SplScr.h"
 #include "ui/Windows.h"
 
@@ -29,6 +30,13 @@ int main(int argc, char *argv[])
     }
 
     kemlot::ui::preferX11();
+    // Qt would abort without a display to open; the player gets one line.
+    if (const QString unusable =
+            kemlot::ui::unusableDisplay(kemlot::ui::displayChoice(line.platform, line.display));
+        !unusable.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(unusable));
+        return kemlot::ui::NoDisplayStatus;
+    }
     QApplication app(argc, argv);
     // The window class (WM_CLASS "kemlot", "kemlot") and the desktop entry the
     // desktop groups the windows by; window captions stay as they are.

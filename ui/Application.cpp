@@ -38,8 +38,10 @@ QByteArray platformFor(QByteArrayView chosen, QByteArrayView display, QByteArray
                        QByteArrayView sessionType)
 {
     const bool wayland = !waylandDisplay.isEmpty() || sessionType == "wayland";
-    if (!chosen.isEmpty() || display.isEmpty() || !wayland)
+    if (!chosen.isEmpty() || !wayland)
         return {};
+    if (display.isEmpty())
+        return QByteArrayLiteral("wayland"); // whatever Qt would take by default
     return QByteArrayLiteral("xcb;wayland"); // tried in this order
 }
 

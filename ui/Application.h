@@ -17,7 +17,8 @@ namespace kemlot::ui {
 // The windows place themselves, stay above one another and hand the
 // keyboard on, which an X server lets a program do and Wayland does not.
 // On a Wayland desktop that also runs X (XWayland) the game takes X, unless
-// the user chose a platform with QT_QPA_PLATFORM; Wayland stays the fallback.
+// the user chose a platform with QT_QPA_PLATFORM; Wayland stays the fallback,
+// and is the platform where there is no X.
 // Returns what QT_QPA_PLATFORM is to be, or nothing to leave it alone.
 QByteArray platformFor(QByteArrayView chosen, QByteArrayView display, QByteArrayView waylandDisplay,
                        QByteArrayView sessionType);

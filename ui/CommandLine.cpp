@@ -10,24 +10,12 @@ namespace kemlot::ui {
 
 namespace {
 
-// The options every Qt program takes, with a value or without; the
-// application object acts on them.
-const char *const qtOptionsWithValue[] = {"platform",
-                                          "platformpluginpath",
-                                          "platformtheme",
-                                          "plugin",
-                                          "display",
-                                          "geometry",
-                                          "qwindowgeometry",
-                                          "qwindowicon",
-                                          "qwindowtitle",
-                                          "style",
-                                          "stylesheet",
-                                          "session",
-                                          "name",
-                                          "title",
-                                          "visual",
-                                          "fontengine"};
+// The options of Qt's that the game takes, with a value or without; the
+// application object acts on them. Not -style and -stylesheet: the game
+// keeps its own look.
+const char *const qtOptionsWithValue[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin", "display", "geometry", "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "name",   "title",   "visual",   "fontengine"};
 const char *const qtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 // Kept in step with the options below and with the manual page.
@@ -44,8 +32,11 @@ Options:
                    missing, instead of the current folder. The desktop's
                    menu starts the game so.
 
-Qt's own options (-platform NAME, -display DISPLAY, -style NAME and the
-others) work as in every Qt program. See kemlot(6).
+  -platform NAME   The window system to open: xcb (X), wayland, offscreen.
+  -display DISPLAY The X display to open the game on, instead of $DISPLAY.
+
+Without a display that answers, the game says so in one line and exits
+with status 1. See kemlot(6).
 )";
 
 } // namespace
@@ -85,6 +76,8 @@ CommandLine readCommandLine(const QStringList &arguments)
         line.text = QStringLiteral("kemlot " KEMLOT_VERSION "\n");
     } else {
         line.dataFolder = parser.isSet(dataFolder);
+        line.platform = parser.value(QStringLiteral("platform"));
+        line.display = parser.value(QStringLiteral("display"));
     }
     return line;
 }

@@ -17,6 +17,9 @@ struct CommandLine
     Action action = Action::Play;
     // The records go in the user's data folder (the desktop's menu starts the game so).
     bool dataFolder = false;
+    // Qt's -platform and -display, where given: the window system to open.
+    QString platform;
+    QString display;
     // What to print: the usage, the version line, or the one-line error.
     QString text;
 };

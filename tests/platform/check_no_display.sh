@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 the Kemlot developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The game, and ./scripts/play before it installs or builds anything, with
+# no display to open: none set, one where no server listens, one whose
+# server was stopped and takes connections without answering, a Wayland
+# display with no compositor. Each ends with status 1 and one line on
+# standard error that names the display tried; never Qt's abort.
+#   check_no_display.sh KEMLOT REPO
+set -euo pipefail
+kemlot=$1 repo=$2
+work=$(mktemp -d)
+server=
+cleanup() {
+    if [ -n "$server" ]; then
+        kill -CONT "$server" 2>/dev/null || true
+        kill "$server" 2>/dev/null || true
+        wait "$server" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display number no server has.
+free_display() {
+    local n
+    for n in $(seq 180 260); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { echo "$n"; return; }
+    done
+    return 1
+}
+
+fail=0
+# name, expected line, then the command under env -i with the given settings
+check() {
+    local name=$1 expected=$2; shift 2
+    local status=0
+    (cd "$work" && exec timeout 30 env -i PATH="$PATH" HOME="$work" "$@") >"$work/out" 2>"$work/err" || status=$?
+    if [ "$status" -eq 1 ] && [ "$(wc -l <"$work/err")" -eq 1 ] && [ "$(cat "$work/err")" = "$expected" ] &&
+        [ ! -s "$work/out" ]; then
+        echo "ok: $name"
+    else
+        echo "FAIL: $name: status $status, expected \"$expected\", said:"
+        cat "$work/err" "$work/out"
+        fail=1
+    fi
+}
+
+none="kemlot: no display to open the game on (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+n=$(free_display)
+absent="kemlot: cannot open the X display \":$n\" (no X server there takes the connection)"
+wayland="kemlot: cannot open the Wayland display \"wayland-kemlot-none\" (no compositor there takes the connection)"
+for program in "$kemlot" "$repo/scripts/play"; do
+    what=$(basename "$program")
+    check "$what, no display set" "$none" "$program"
+    check "$what, no server at :$n" "$absent" DISPLAY=":$n" "$program"
+    check "$what, Wayland without a compositor" "$wayland" \
+        WAYLAND_DISPLAY=wayland-kemlot-none XDG_RUNTIME_DIR="$work" "$program"
+done
+
+check "kemlot -display :$n" "$absent" DISPLAY=":0" "$kemlot" -display ":$n"
+
+# A server that takes the connection and never answers: stopped.
+Xvfb ":$n" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+server=$!
+for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+[ -S "/tmp/.X11-unix/X$n" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
+kill -STOP "$server"
+silent="kemlot: cannot open the X display \":$n\" (the X server there does not answer)"
+check "kemlot, a server that does not answer" "$silent" DISPLAY=":$n" "$kemlot"
+check "play, a server that does not answer" "$silent" DISPLAY=":$n" "$repo/scripts/play"
+# Woken, the same server lets the game in.
+kill -CONT "$server"
+status=0
+(cd "$work" && timeout 3 env -i PATH="$PATH" HOME="$work" DISPLAY=":$n" "$kemlot") >"$work/out" 2>&1 || status=$?
+if [ "$status" -eq 124 ]; then echo "ok: the server answers: the game runs"; else echo "FAIL: the game ended ($status)"; cat "$work/out"; fail=1; fi
+exit $fail

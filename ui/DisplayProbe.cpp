@@ -1,0 +1,128 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ui/DisplayProbe.h"
+
+#include <QStringList>
+
+#include <xcb/xcb.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace kemlot::ui {
+
+namespace {
+
+// The answer of an X server to a new connection, waited for at most so
+// long: a server that was stopped takes the connection and never answers.
+struct XAnswer
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool answered = false;
+    bool opened = false;
+};
+
+QString tryX(const QByteArray &display, int answerMs)
+{
+    if (display.isEmpty())
+        return QStringLiteral("DISPLAY is not set");
+    auto answer = std::make_shared<XAnswer>();
+    // The thread is left behind where the server never answers; the
+    // process ends then, as nothing can be shown.
+    std::thread([answer, display] {
+        xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+        const bool opened = xcb_connection_has_error(connection) == 0;
+        xcb_disconnect(connection);
+        const std::lock_guard held(answer->lock);
+        answer->answered = true;
+        answer->opened = opened;
+        answer->done.notify_all();
+    }).detach();
+    std::unique_lock held(answer->lock);
+    if (!answer->done.wait_for(held, std::chrono::milliseconds(answerMs), [&] { return answer->answered; }))
+        return QStringLiteral("the X server there does not answer");
+    return answer->opened ? QString() : QStringLiteral("no X server there takes the connection");
+}
+
+QString tryWayland(const QByteArray &name, const QByteArray &runtimeDir)
+{
+    const QByteArray display = name.isEmpty() ? QByteArrayLiteral("wayland-0") : name;
+    const QByteArray path = display.startsWith('/') ? display : runtimeDir + '/' + display;
+    if (!display.startsWith('/') && runtimeDir.isEmpty())
+        return QStringLiteral("XDG_RUNTIME_DIR is not set");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(path.size()) >= sizeof address.sun_path)
+        return QStringLiteral("its path is too long");
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool opened =
+        fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return opened ? QString() : QStringLiteral("no compositor there takes the connection");
+}
+
+QString quoted(const QByteArray &name)
+{
+    return QLatin1Char('"') + QString::fromLocal8Bit(name) + QLatin1Char('"');
+}
+
+} // namespace
+
+DisplayChoice displayChoice(const QString &platformOption, const QString &displayOption)
+{
+    DisplayChoice choice;
+    choice.platforms = platformOption.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : platformOption.toLocal8Bit();
+    choice.display = displayOption.isEmpty() ? qgetenv("DISPLAY") : displayOption.toLocal8Bit();
+    choice.waylandDisplay = qgetenv("WAYLAND_DISPLAY");
+    choice.runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    return choice;
+}
+
+QString unusableDisplay(const DisplayChoice &choice, int answerMs)
+{
+    if (choice.platforms.isEmpty() && choice.display.isEmpty() && choice.waylandDisplay.isEmpty())
+        return QStringLiteral(
+            "kemlot: no display to open the game on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    const QList<QByteArray> platforms =
+        choice.platforms.isEmpty() ? QList<QByteArray>{"xcb"} : choice.platforms.split(';');
+    QStringList tried;
+    for (const QByteArray &entry : platforms) {
+        // A platform may carry its options after a colon ("xcb:foo").
+        const QByteArray platform = entry.split(':').constFirst().trimmed();
+        QString reason;
+        if (platform == "xcb") {
+            reason = tryX(choice.display, answerMs);
+            if (!reason.isEmpty())
+                tried << (choice.display.isEmpty()
+                              ? QStringLiteral("the X display (%1)").arg(reason)
+                              : QStringLiteral("the X display %1 (%2)").arg(quoted(choice.display), reason));
+        } else if (platform.startsWith("wayland")) {
+            reason = tryWayland(choice.waylandDisplay, choice.runtimeDir);
+            if (!reason.isEmpty())
+                tried << QStringLiteral("the Wayland display %1 (%2)")
+                             .arg(quoted(choice.waylandDisplay.isEmpty() ? QByteArrayLiteral("wayland-0")
+                                                                         : choice.waylandDisplay),
+                                  reason);
+        } else if (!platform.isEmpty()) {
+            return {}; // offscreen, a frame buffer or the like: Qt's to open
+        }
+        if (reason.isEmpty() && !platform.isEmpty())
+            return {};
+    }
+    if (tried.isEmpty())
+        return {};
+    return QStringLiteral("kemlot: cannot open %1").arg(tried.join(QStringLiteral(" nor ")));
+}
+
+} // namespace kemlot::ui

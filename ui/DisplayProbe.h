@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+// Whether the window system the program is about to open answers at all,
+// asked before anything else is set up: without one the program says so in
+// one line and ends, where Qt would abort.
+
+#include <QByteArray>
+#include <QString>
+
+namespace kemlot::ui {
+
+// What the program is about to open: the platforms Qt will try, in order
+// ("xcb", "wayland", "xcb;wayland", or empty for Qt's default, X), and the
+// displays they open.
+struct DisplayChoice
+{
+    QByteArray platforms;
+    QByteArray display;        // X: DISPLAY, or -display
+    QByteArray waylandDisplay; // WAYLAND_DISPLAY
+    QByteArray runtimeDir;     // XDG_RUNTIME_DIR, where Wayland's sockets are
+};
+
+// The choice of this process: its environment, and the -platform and
+// -display options it was given (empty where not given).
+DisplayChoice displayChoice(const QString &platformOption, const QString &displayOption);
+
+// How long an X server may take to answer a new connection.
+inline constexpr int DisplayAnswerMs = 5000;
+
+// Empty where one of the platforms to try can be opened, or is one that
+// needs no display (offscreen); otherwise the line to print, naming the
+// display or displays tried.
+QString unusableDisplay(const DisplayChoice &choice, int answerMs = DisplayAnswerMs);
+
+// The exit status when there is no display to play on.
+inline constexpr int NoDisplayStatus = 1;
+
+} // namespace kemlot::ui
