@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void keyHeldIntoTheResultLeavesItShown();
     void repeatsQtLeftUnmarkedActNowhereButWhereTheKeyWentDown_data();
     void repeatsQtLeftUnmarkedActNowhereButWhereTheKeyWentDown();
+    void keysRightAfterTheEndOfAMatchAnswerNothing_data();
     void keysRightAfterTheEndOfAMatchAnswerNothing();
 };
 
@@ -468,22 +470,41 @@ void TestKeyboard::repeatsQtLeftUnmarkedActNowhereButWhereTheKeyWentDown()
     QCOMPARE(buttonsDown(), QStringList());
 }
 
+void TestKeyboard::keysRightAfterTheEndOfAMatchAnswerNothing_data()
+{
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("the result") << true;
+    QTest::newRow("the result and the failed-save message over it") << false;
+}
+
 // Players press on past their tenth press: no key answers the windows the
 // end of a match brings up for a moment, while the mouse does at once.
 void TestKeyboard::keysRightAfterTheEndOfAMatchAnswerNothing()
 {
+    QFETCH(bool, saved);
     Program program;
+    if (!saved)
+        QVERIFY(QDir(program.dir.path()).mkdir("stat.stt")); // a folder where the records belong
     QVERIFY(matchOnePressFromItsEnd());
     type(Qt::Key_Return); // the last press
-    QVERIFY(QTest::qWaitForWindowActive(frmWin));
+    // A message goes when it is closed: held where it can tell.
+    QPointer<QWidget> front = saved ? static_cast<QWidget *>(frmWin) : shownMessages().value(0);
+    QVERIFY(front);
+    QVERIFY(QTest::qWaitForWindowActive(front));
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter, Qt::Key_Escape})
         type(key);
+    QVERIFY(front && front->isVisible());
     QVERIFY(frmWin->isVisible());
     QCOMPARE(buttonsDown(), QStringList());
-    QTest::mouseClick(frmWin->btnOK, Qt::LeftButton);
+    QTest::mouseClick(front->findChild<QPushButton *>(saved ? "btnOK" : "OK"), Qt::LeftButton);
+    QVERIFY(!front || !front->isVisible());
+    if (!saved) {
+        QVERIFY(QTest::qWaitForWindowActive(frmWin));
+        QTest::mouseClick(frmWin->btnOK, Qt::LeftButton);
+    }
     QVERIFY(!frmWin->isVisible());
 
-    // The next match's result: once the moment is over, Space presses its "OK".
+    // The next match's windows: once the moment is over, Space presses "OK".
     frmKemlot->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
     frmKemlot->game().StartMatch("Carl", "Dora");
@@ -491,10 +512,13 @@ void TestKeyboard::keysRightAfterTheEndOfAMatchAnswerNothing()
         type(Qt::Key_Space);
         type(Qt::Key_Return);
     }
-    QVERIFY(QTest::qWaitForWindowActive(frmWin));
+    front = saved ? static_cast<QWidget *>(frmWin) : shownMessages().value(0);
+    QVERIFY(front);
+    QVERIFY(QTest::qWaitForWindowActive(front));
     QTest::qWait(KeyGuardMs);
     type(Qt::Key_Space);
-    QVERIFY(!frmWin->isVisible());
+    QVERIFY(!front || !front->isVisible());
+    QCOMPARE(shownMessages().size(), 0);
 }
 
 QTEST_MAIN(TestKeyboard)

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void recordsWindowUpdatesAtTheEndOfAMatch();
     void recordsFromADamagedFile();
     void failedSaveIsToldAndTheRecordsStayAsTheFileHasThem();
+    void namesFromTheCodePagesUpperHalfShowAsTyped_data();
+    void namesFromTheCodePagesUpperHalfShowAsTyped();
 };
 
 void TestLists::listsAreLaidOutAsTheirForms()
@@ -185,10 +187,10 @@ void TestLists::statisticsFollowTheMatchLive()
     QVERIFY(showAndActivate(*frmKemlot));
     frmKemlot->LastGame1->trigger();
     frmKemlot->game().StartMatch("Anna", "Boris");
-    QVERIFY(pressAt(kemlot::KeySpace, 20));
-    QVERIFY(pressAt(kemlot::KeySpace, 30));
-    QVERIFY(pressAt(kemlot::KeySpace, 40));
-    QVERIFY(pressAt(kemlot::KeyEnter, 7));
+    QVERIFY(pressAt(kemlot::Player1Key, 20));
+    QVERIFY(pressAt(kemlot::Player1Key, 30));
+    QVERIFY(pressAt(kemlot::Player1Key, 40));
+    QVERIFY(pressAt(kemlot::Player2Key, 7));
 
     // The refresh that the start made ran before the names changed; the
     // presses since then refreshed under the new names.
@@ -214,7 +216,7 @@ void TestLists::statisticsWithOldChecked()
     frmKemlot->game().StartMatch("Anna", "Boris");
     QVERIFY(playMatch({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2, 2, 2, 2, 2}));
     frmKemlot->game().StartMatch("Carl", "Dora");
-    QVERIFY(pressAt(kemlot::KeySpace, 5));
+    QVERIFY(pressAt(kemlot::Player1Key, 5));
 
     frmKemlot->LastGame1->trigger();
     QTest::mouseClick(frmStat->RadioButton1, Qt::LeftButton);
@@ -228,7 +230,7 @@ void TestLists::statisticsWithOldChecked()
     QCOMPARE(statList().item(0, 1)->text(), "5");
 
     // Presses do not refresh it, nor does a click on the checked "Old".
-    QVERIFY(pressAt(kemlot::KeySpace, 6));
+    QVERIFY(pressAt(kemlot::Player1Key, 6));
     QTest::mouseClick(frmStat->RadioButton1, Qt::LeftButton);
     QCOMPARE(statList().item(1, 1)->text(), "0");
     QCOMPARE(titles(statList()), (QStringList{"N", "Carl", "Dora"}));
@@ -256,7 +258,7 @@ void TestLists::statisticsStayUntouchedWhileHidden()
     QTest::mouseClick(frmStat->btnOK, Qt::LeftButton);
     QVERIFY(!frmStat->isVisible());
     frmKemlot->game().StartMatch("Anna", "Boris");
-    QVERIFY(pressAt(kemlot::KeySpace, 9));
+    QVERIFY(pressAt(kemlot::Player1Key, 9));
     // Kept from before it was hidden; stale until the next refresh.
     QCOMPARE(titles(statList()), (QStringList{"N", "Player1", "Player2"}));
     QCOMPARE(statList().item(0, 1)->text(), "0");
@@ -406,6 +408,56 @@ void TestLists::failedSaveIsToldAndTheRecordsStayAsTheFileHasThem()
     frmKemlot->game().StartMatch("Lost", "Again");
     QVERIFY(playMatch({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
     QCOMPARE(shownMessages().size(), 1);
+}
+
+void TestLists::namesFromTheCodePagesUpperHalfShowAsTyped_data()
+{
+    QTest::addColumn<QString>("name1");
+    QTest::addColumn<QString>("name2");
+    QTest::addColumn<QByteArray>("bytes1"); // as the records file keeps them
+    QTest::addColumn<QByteArray>("bytes2");
+    // 0x80 to 0xBF: signs, quotes and the letters outside А..я.
+    QTest::newRow("№7 and Ё") << QStringLiteral("№7") << QStringLiteral("Ё")
+                              << QByteArray("\xb9"
+                                            "7")
+                              << QByteArray("\xa8");
+    QTest::newRow("€, quotes, Ї and ў") << QStringLiteral("€5") << QStringLiteral("«Їў»")
+                                        << QByteArray("\x88"
+                                                      "5")
+                                        << QByteArray("\xab\xaf\xa2\xbb");
+    QTest::newRow("Cyrillic from 0xC0 up") << QStringLiteral("Аня") << QStringLiteral("ёж")
+                                           << QByteArray("\xc0\xed\xff") << QByteArray("\xb8\xe6");
+}
+
+// Names typed into the names dialog read the same in the headings, the
+// statistics, the records and their file.
+void TestLists::namesFromTheCodePagesUpperHalfShowAsTyped()
+{
+    QFETCH(QString, name1);
+    QFETCH(QString, name2);
+    QFETCH(QByteArray, bytes1);
+    QFETCH(QByteArray, bytes2);
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    type(Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(QTest::qWaitForWindowActive(frmName));
+    QTRY_VERIFY(frmName->edtName1->hasSelectedText());
+    typeText(name1);
+    type(Qt::Key_Tab);
+    typeText(name2);
+    type(Qt::Key_Return);
+    QVERIFY(program.state().Playing);
+    QCOMPARE(frmKemlot->Label1->text(), name1 + " (10)");
+    QCOMPARE(frmKemlot->Label2->text(), name2 + " (10)");
+    frmKemlot->LastGame1->trigger();
+    QCOMPARE(titles(statList()).mid(1, 2), (QStringList{name1, name2}));
+    frmKemlot->Records1->trigger();
+    QTest::mouseClick(frmRecords->RadioButton5, Qt::LeftButton); // "Lose": every result goes in
+    QVERIFY(playMatch({3, 3, 3, 3, 3, 3, 3, 3, 3, 3}, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4}));
+    QCOMPARE(column(recordsList(), 1).mid(0, 2), (QStringList{name1, name2}));
+    const kemlot::RecordTables tables = kemlot::LoadRecordTables(program.recordsPath());
+    QCOMPARE(tables[3][0].Name, bytes1);
+    QCOMPARE(tables[3][1].Name, bytes2);
 }
 
 QTEST_MAIN(TestLists)
