@@ -1,0 +1,99 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "core/FileIO.h"
+
+#include "core/FileCalls.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <sys/file.h>
+
+namespace kemlot {
+
+FileCalls systemFileCalls()
+{
+    return {::pwrite, ::fsync, ::ftruncate, ::rename};
+}
+
+FileCalls &fileCalls()
+{
+    static FileCalls calls = systemFileCalls();
+    return calls;
+}
+
+QString systemReason(int error)
+{
+    return qt_error_string(error);
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool lockWithin(int fd, int operation, qint64 ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK || waited.elapsed() >= ms)
+            return false;
+        ::usleep(2000);
+    }
+}
+
+bool readFrom(int fd, qsizetype limit, QByteArray &out)
+{
+    out.clear();
+    char chunk[4096];
+    while (out.size() < limit) {
+        const ssize_t n = ::pread(
+            fd, chunk, std::size_t(std::min<qsizetype>(sizeof chunk, limit - out.size())), off_t(out.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        out.append(chunk, n);
+    }
+    return true;
+}
+
+bool writeFrom(int fd, QByteArrayView bytes, qsizetype *written)
+{
+    qsizetype done = 0;
+    const auto reached = qScopeGuard([&] {
+        if (written)
+            *written = done;
+    });
+    while (done < bytes.size()) {
+        const ssize_t n =
+            fileCalls().pwrite(fd, bytes.data() + done, std::size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC; // the disk took nothing
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool syncFile(int fd)
+{
+    return fileCalls().fsync(fd) == 0;
+}
+
+} // namespace kemlot
