@@ -7,6 +7,7 @@
 #include "ui/Application.h"
 #include "ui/CommandLine.h"
 #include "ui/DisplayProbe.h"
+#include "ui/Main.h"
 #include "ui/SplScr.h"
 #include "ui/Windows.h"
 
@@ -45,17 +46,22 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("org.kemlot.Kemlot"));
     // Started from the desktop's menu, the game keeps its records in the
     // user's data folder; from a terminal, in the folder it was started in.
-    if (line.dataFolder) {
-        QString reason;
-        if (!kemlot::ui::enterDesktopDataFolder(&reason))
-            std::fprintf(stderr, "kemlot: cannot keep the records in %s (%s); they stay in %s\n",
-                         qPrintable(kemlot::ui::desktopDataFolder()), qPrintable(reason),
-                         qPrintable(QDir::currentPath()));
+    QString folderTrouble;
+    if (QString reason; line.dataFolder && !kemlot::ui::enterDesktopDataFolder(&reason)) {
+        folderTrouble =
+            QStringLiteral("The records cannot be kept in\n%1\n(%2); they are kept in\n%3\ninstead.")
+                .arg(kemlot::ui::desktopDataFolder(), reason, QDir::currentPath());
+        std::fprintf(stderr, "kemlot: cannot keep the records in %s (%s); they stay in %s\n",
+                     qPrintable(kemlot::ui::desktopDataFolder()), qPrintable(reason),
+                     qPrintable(QDir::currentPath()));
     }
     kemlot::ui::setUpApplication();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
 
     const kemlot::ui::Windows windows(kemlot::RecordsFileName);
+    // Started from the desktop's menu, the player has no terminal to read.
+    if (!folderTrouble.isEmpty())
+        kemlot::ui::frmKemlot->tellAtFirstShow(QStringLiteral("Records folder"), folderTrouble);
     kemlot::ui::frmSplScr->show();
     return QApplication::exec();
 }

@@ -28,6 +28,9 @@ public:
     ~Descriptor() { reset(); }
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
+    Descriptor(Descriptor &&other) noexcept
+        : fd(std::exchange(other.fd, -1))
+    {}
 
     int get() const { return fd; }
     bool valid() const { return fd >= 0; }

@@ -34,9 +34,10 @@ struct Game::Player
     Display scoreText;
 };
 
-Game::Game(WindowPort &windows, QString recordsPath)
+Game::Game(WindowPort &windows, QString recordsPath, QString waitingFile)
     : port(windows)
     , records(std::move(recordsPath))
+    , waiting(std::move(waitingFile))
 {}
 
 Game::Player Game::player(int which)
@@ -145,24 +146,12 @@ void Game::FinishMatch()
 {
     port.setTimerEnabled(false);
     port.setResultText(resultText(s));
-    // Results that waited for a file another game held go first. Those the
-    // file is still held against wait on; any other failure loses them, and
-    // the players are told.
-    unsaved.append({{s.PlayerName1.left(MaxNameLength), s.Score1},
-                    {s.PlayerName2.left(MaxNameLength), s.Score2},
-                    port.speedLevel()});
-    SaveStatus saved{true, {}};
-    while (!unsaved.isEmpty()) {
-        const UnsavedResults &next = unsaved.first();
-        const SaveStatus status = SaveStat(next.rec1, next.rec2, next.speedLevel, records);
-        if (!status)
-            saved = status;
-        if (status.inUse) {
-            saved.reason += QStringLiteral("; the results are kept and saved after the next match");
-            break;
-        }
-        unsaved.removeFirst();
-    }
+    // Results that wait for this records file go in first; the file not
+    // taking them, these wait with them, in the player's own file.
+    const MatchResults results{{s.PlayerName1.left(MaxNameLength), s.Score1},
+                               {s.PlayerName2.left(MaxNameLength), s.Score2},
+                               port.speedLevel()};
+    const SaveOutcome outcome = saveWithWaiting({results}, records, waiting);
     port.refreshRecords();
     s.LastName1 = s.PlayerName1;
     s.LastName2 = s.PlayerName2;
@@ -171,10 +160,13 @@ void Game::FinishMatch()
     port.setMenuEnabled(MenuItem::Options, true);
     port.setMenuEnabled(MenuItem::Start, true);
     port.setMenuEnabled(MenuItem::Stop, false);
-    // The match has ended as any other; the players learn that its results
-    // are lost, over the result.
-    if (!saved)
-        port.recordsNotSaved(QFileInfo(records).absoluteFilePath(), saved.reason);
+    // The match has ended as any other; the players learn, over the result,
+    // where its results are if not in the records, and what else the save
+    // met.
+    const SaveStatus &saved = outcome.status;
+    if (!saved || !saved.unsure.isEmpty() || !saved.damagedCopy.isEmpty())
+        port.tellRecords({QFileInfo(records).absoluteFilePath(), saved.saved, saved.reason, outcome.keptIn,
+                          outcome.notKept, saved.unsure, saved.damagedCopy});
 }
 
 void Game::showHeadings()
@@ -222,6 +214,13 @@ void Game::StopMatch()
     port.setMenuEnabled(MenuItem::Options, true);
     s.Playing = false;
     s.Counter = 0;
+    SaveWaitingResults();
+}
+
+void Game::SaveWaitingResults()
+{
+    // The players were told where the results wait when they were kept.
+    saveWithWaiting({}, records, waiting, WaitingSaveTryMs);
 }
 
 StatView statView(const GameState &state, StatKind kind)

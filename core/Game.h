@@ -5,6 +5,7 @@
 
 #include "core/Random.h"
 #include "core/RecordsFile.h"
+#include "core/UnsavedResults.h"
 #include "core/WindowPort.h"
 
 #include <QByteArray>
@@ -59,7 +60,10 @@ struct GameState
 class Game
 {
 public:
-    explicit Game(WindowPort &windows, QString recordsPath = RecordsFileName);
+    // Results the records file could not take wait in waitingFile, the
+    // player's own, until a later save takes them.
+    explicit Game(WindowPort &windows, QString recordsPath = RecordsFileName,
+                  QString waitingFile = unsavedResultsFile());
 
     void Initialise();
     void Tick();
@@ -70,6 +74,9 @@ public:
     void KeyUp(std::uint16_t key);
     void StartMatch(const QByteArray &nameA, const QByteArray &nameB);
     void StopMatch();
+    // One more short try to save results that wait for the records file;
+    // the program calls it as it ends.
+    void SaveWaitingResults();
 
     // The game window lost the keyboard: no key release can reach it any
     // more, so both keys count as up.
@@ -77,6 +84,7 @@ public:
 
     const GameState &state() const { return s; }
     const QString &recordsPath() const { return records; }
+    const QString &waitingResultsFile() const { return waiting; }
 
     static QByteArray counterText(std::int32_t counter);
     static QByteArray headingText(const QByteArray &name, std::int32_t pressesLeft);
@@ -92,18 +100,13 @@ private:
 
     WindowPort &port;
     QString records;
+    QString waiting;
     GameState s;
-
-    // Results of finished matches that the records file, held by another
-    // game, could not take yet; saved before the next match's.
-    struct UnsavedResults
-    {
-        TScoreRec rec1;
-        TScoreRec rec2;
-        int speedLevel;
-    };
-    QList<UnsavedResults> unsaved;
 };
+
+// How long a Stop and the program's end wait for the records file when they
+// try to save waiting results once more.
+inline constexpr int WaitingSaveTryMs = 200;
 
 // What the statistics list shows: the column titles, the ten press values
 // of each player and their plain sums (the 333 rule does not apply to them).

@@ -7,36 +7,28 @@
 #include "core/RecordsFormat.h"
 #include "core/RecordsLock.h"
 #include "core/RecordsWrite.h"
+#include "core/UserFolders.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <cerrno>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kemlot {
 
+RecordsRead ReadRecords(const QString &path, int waitMs)
+{
+    RecordsRead read;
+    const Descriptor fd = openForReading(path, waitMs, read.refused);
+    // One byte more than the reader can use is enough to see that there is more.
+    if (fd.valid() && !readFrom(fd.get(), MaxRecordsFileSize + 1, read.bytes))
+        read.bytes.clear();
+    return read;
+}
+
 QByteArray ReadRecordsFile(const QString &path)
 {
-    // Only a regular file is read: a pipe or a device of that name would
-    // block the game or never end.
-    if (!QFileInfo(path).isFile())
-        return {};
-    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat st;
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
-    // A save that rewrites this file in place holds it meanwhile. One that
-    // replaces it leaves this one whole. A save that holds the file for
-    // longer than the wait is a stopped game: what is there is read.
-    lockWithin(fd.get(), LOCK_SH, RecordsLockWaitMs);
-    QByteArray bytes;
-    // One byte more than the reader can use is enough to see that there is more.
-    if (!readFrom(fd.get(), MaxRecordsFileSize + 1, bytes))
-        return {};
-    return bytes;
+    return ReadRecords(path).bytes;
 }
 
 RecordTables LoadRecordTables(const QString &path)
@@ -44,42 +36,56 @@ RecordTables LoadRecordTables(const QString &path)
     return decodeRecordTables(ReadRecordsFile(path));
 }
 
-SaveStatus SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel, const QString &path)
+SaveStatus SaveResults(const QList<MatchResults> &results, const QString &path, int waitMs)
 {
-    QString reason;
-    const QString target = savePath(path, reason);
-    if (target.isEmpty())
-        return {false, reason};
-    const QByteArray name = QFile::encodeName(target);
-
     LockedFile file;
-    if (SaveStatus locked = lockForSave(name, file); !locked)
+    if (SaveStatus locked = lockForSave(path, file, waitMs); !locked)
         return locked;
 
+    SaveStatus status;
     QByteArray old;
     if (!readFrom(file.fd.get(), MaxRestorableSize + 1, old))
         return failed(errno);
-    RecordTables tables = decodeRecordTables(old.left(MaxRecordsFileSize + 1));
-    insertResults(tables, speedLevel, rec1, rec2);
+    qsizetype used = 0;
+    RecordTables tables = decodeRecordTables(old.left(MaxRecordsFileSize + 1), &used);
+    // What the reader could not use would be gone with the rewrite: the
+    // old bytes are kept first, all of them.
+    if (file.st.st_size > used) {
+        QString reason;
+        status.damagedCopy = keepDamagedCopy(file.fd.get(), file.name, file.st, privateStateFolder(), reason);
+        if (status.damagedCopy.isEmpty())
+            return notSaved(
+                QStringLiteral("the file is damaged, and a copy of it could not be kept (%1)").arg(reason));
+    }
+    for (const MatchResults &match : results)
+        insertResults(tables, match.speedLevel, match.rec1, match.rec2);
     const QByteArray bytes = encodeRecordTables(tables);
 
-    removeLeftovers(target);
-    SaveStatus status;
-    const ReplaceResult replaced = replaceAtomically(name, file.st, bytes);
-    if (replaced.outcome == Replace::Saved)
-        status = {true, {}};
-    else if (replaced.outcome == Replace::FailedInPlace)
-        status = failed(replaced.error);
-    else
-        status = writeInPlace(file.fd.get(), old, bytes);
+    removeLeftovers(file.name);
+    const ReplaceResult replaced = replaceAtomically(file.name, file.st, bytes);
+    if (replaced.outcome == Replace::Saved) {
+        status.saved = true;
+    } else if (replaced.outcome == Replace::SavedUnsure) {
+        status.saved = true;
+        status.unsure = systemReason(replaced.error ? replaced.error : EIO);
+    } else {
+        const SaveStatus inPlace = writeInPlace(file.fd.get(), old, bytes);
+        status.saved = inPlace.saved;
+        status.reason = inPlace.reason;
+    }
 
     // A save that made the file and then failed leaves no file behind.
     if (!status && file.created) {
         struct stat named;
-        if (::stat(name.constData(), &named) == 0 && sameFile(named, file.st))
-            ::unlink(name.constData());
+        if (::lstat(file.name.constData(), &named) == 0 && sameFile(named, file.st))
+            ::unlink(file.name.constData());
     }
     return status;
+}
+
+SaveStatus SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel, const QString &path)
+{
+    return SaveResults({MatchResults{rec1, rec2, speedLevel}}, path);
 }
 
 } // namespace kemlot

@@ -3,11 +3,12 @@
 
 #pragma once
 
-// The records file "stat.stt": loading the tables from it, and saving a
-// finished match's results into it.
+// The records file "stat.stt": loading the tables from it, and saving
+// finished matches' results into it.
 
 #include "core/RecordTables.h"
 
+#include <QList>
 #include <QString>
 
 namespace kemlot {
@@ -15,13 +16,25 @@ namespace kemlot {
 inline const QString RecordsFileName = QStringLiteral("stat.stt");
 
 // Every game on the machine may share the file. A save holds a lock on the
-// file itself from reading it to writing it; a reader waits while a save
-// rewrites the file in place. Neither waits longer than this.
+// file itself from reading it to writing it, and waits this long at most
+// for another game's.
 inline constexpr int RecordsLockWaitMs = 1500;
+// A reader waits while a save rewrites the file in place, but only
+// briefly: a lock held for longer is a stopped game's, or anybody's who
+// may read the file, and what is there is read.
+inline constexpr int RecordsReadWaitMs = 250;
 
 // The file's bytes as a reader may use them (at most one byte more than
 // the largest file the decoder takes), never half written by a save; empty
-// where there is no regular file or it cannot be read.
+// where there is no regular file or it cannot be read. refused says why
+// where the file may not be read at all: a link made by another user, or a
+// second name of a file in a folder others can write.
+struct RecordsRead
+{
+    QByteArray bytes;
+    QString refused;
+};
+RecordsRead ReadRecords(const QString &path = RecordsFileName, int waitMs = RecordsReadWaitMs);
 QByteArray ReadRecordsFile(const QString &path = RecordsFileName);
 
 // Loads the tables from the records file; a missing or unreadable file
@@ -37,18 +50,54 @@ struct SaveStatus
     // Another game held the file for longer than the lock wait: nothing was
     // written, and the same save may be tried again later.
     bool inUse = false;
+    // Saved, but the folder could not be synced after the new file took
+    // the old one's place (the system's reason): the records are in the
+    // file, but a power cut now might still take them.
+    QString unsure;
+    // The file could not be read whole: its old bytes were copied here
+    // before the save rewrote it.
+    QString damagedCopy;
 
     explicit operator bool() const { return saved; }
 };
 
-// Loads, inserts both results and rewrites the file, all under the file's
-// lock. Where the folder takes a new file that can keep the old one's
-// owner, group, mode and links, the new records are written beside the old,
-// synced, and put in its place only once whole. Otherwise, or where any
-// step of that fails, the file is rewritten in place and, if any step of
-// that fails, gets its old bytes and length back. Either way a failed save
-// leaves the old file as it was, and only bytes that reached the disk are
-// reported saved. Leftover temporary files of killed games go.
+inline SaveStatus saved()
+{
+    SaveStatus status;
+    status.saved = true;
+    return status;
+}
+
+// Left as it was, for that reason.
+inline SaveStatus notSaved(const QString &reason)
+{
+    SaveStatus status;
+    status.reason = reason;
+    return status;
+}
+
+// One finished match's results and the speed it was played at.
+struct MatchResults
+{
+    TScoreRec rec1;
+    TScoreRec rec2;
+    int speedLevel = 1;
+
+    friend bool operator==(const MatchResults &, const MatchResults &) = default;
+};
+
+// Loads, inserts every match's results in their order and rewrites the
+// file, all under the file's lock, waiting at most waitMs for another
+// game. Where the folder takes a new file that can keep the old one's
+// owner, group, mode and links, the new records are written beside the
+// old, synced, and put in its place only once whole. Otherwise, or where
+// any step of that fails, the file is rewritten in place and, if any step
+// of that fails, gets its old bytes and length back. Either way a failed
+// save leaves the old file as it was, and only bytes that reached the disk
+// are reported saved. A file the reader could not use whole is copied
+// first. Leftover temporary files of killed games go.
+SaveStatus SaveResults(const QList<MatchResults> &results, const QString &path = RecordsFileName,
+                       int waitMs = RecordsLockWaitMs);
 SaveStatus SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel,
                     const QString &path = RecordsFileName);
 

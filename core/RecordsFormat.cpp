@@ -18,6 +18,7 @@ public:
     {}
 
     bool atEnd() const { return pos >= bytes.size(); }
+    qsizetype position() const { return pos; }
     qsizetype unitsLeft() const { return (bytes.size() - pos) / 4; }
 
     std::uint32_t next()
@@ -41,10 +42,12 @@ void appendUnit(QByteArray &out, std::uint32_t unit)
 
 } // namespace
 
-RecordTables decodeRecordTables(QByteArrayView bytes)
+RecordTables decodeRecordTables(QByteArrayView bytes, qsizetype *used)
 {
     RecordTables tables = defaultRecordTables();
     UnitReader in(bytes);
+    if (used)
+        *used = 0;
     for (int b = 0; b < StoredEntries && !in.atEnd(); ++b) {
         if (in.unitsLeft() < 2)
             break;
@@ -56,6 +59,8 @@ RecordTables decodeRecordTables(QByteArrayView bytes)
         for (char &c : name)
             c = static_cast<char>((in.next() ^ CharMask) & 0xFFu);
         tables[b / StoredSlots][b % StoredSlots] = TScoreRec{name, points};
+        if (used)
+            *used = in.position();
     }
     return tables;
 }

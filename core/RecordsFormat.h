@@ -25,8 +25,10 @@ inline constexpr qsizetype MaxRecordsFileSize = StoredEntries * (2 + MaxNameLeng
 
 // Defaults, overlaid with the entries the bytes hold. Reading stops at the
 // first entry that is cut short or has a name length outside 0..24, and
-// after 60 entries; the slots not reached keep their defaults.
-RecordTables decodeRecordTables(QByteArrayView bytes);
+// after 60 entries; the slots not reached keep their defaults. used, where
+// given, is how many bytes from the start the entries taken fill: fewer
+// than there are means part of the bytes could not be read.
+RecordTables decodeRecordTables(QByteArrayView bytes, qsizetype *used = nullptr);
 
 // Slots 1..10 of every table, 60 entries; a longer name is cut to 24 bytes.
 QByteArray encodeRecordTables(const RecordTables &tables);

@@ -3,8 +3,12 @@
 
 #pragma once
 
-// The records file's locked transaction: which file a save goes to, and
-// that file open and locked, the lock on the very file the name stands for.
+// Reaching the records file safely, and its locked transaction. The folder
+// may be shared with people who do not trust each other: a symbolic link is
+// followed only where the player or root made it, the file is opened so
+// that a link put in its place meanwhile is refused, and where other users
+// may write the folder a file with a second name is left alone. A save
+// holds a lock on the very file the name stands for.
 
 #include "core/FileIO.h"
 #include "core/RecordsFile.h"
@@ -18,22 +22,38 @@ namespace kemlot {
 
 SaveStatus failed(int error);
 
-// Where a save goes, or empty (and why) when the records file must be left
-// as it is.
-QString savePath(const QString &path, QString &reason);
+// The records file's own name, with the player's links followed (it may
+// not exist yet); or, where it may not be used, why.
+struct RecordsName
+{
+    QByteArray name;
+    QString refused;
+};
+RecordsName resolveRecordsName(const QString &path);
+
+// Whether users other than the player (and root) may write the folder the
+// file is in: it is theirs, or open to a group or to all.
+bool othersMayWriteFolderOf(const QByteArray &name);
+
+// The records file open for reading, locked for sharing for at most
+// waitMs; invalid where there is none to read, with refused saying why
+// where it may not be read at all.
+Descriptor openForReading(const QString &path, int waitMs, QString &refused);
 
 // The records file, open and locked for a save: the lock is on the very
 // file the path names (a rename by another game replaces the file, and a
 // lock on the one it replaced would guard nothing).
 struct LockedFile
 {
+    QByteArray name; // the file's own name, links followed
     Descriptor fd;
     struct stat st = {};
     bool created = false; // there was no file; this save made it
 };
 
 // Opens the file (makes it where missing) and locks it, waiting at most
-// the lock wait for another game.
-SaveStatus lockForSave(const QByteArray &name, LockedFile &file);
+// waitMs for another game; a file put in place of the one waited for is
+// noticed, and the new one is locked instead.
+SaveStatus lockForSave(const QString &path, LockedFile &file, int waitMs);
 
 } // namespace kemlot

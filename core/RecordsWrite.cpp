@@ -6,17 +6,17 @@
 #include "core/FileCalls.h"
 #include "core/FileIO.h"
 #include "core/RecordsLock.h"
+#include "core/UserFolders.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,34 +28,110 @@ namespace {
 // live save holds the lock all the while its temporary file exists, and
 // takes milliseconds.
 constexpr qint64 LeftoverAgeSeconds = 10;
+constexpr char TemporaryMark[] = ".kemlot-save-";
 
-} // namespace
-
-// Removes the temporary files killed games left beside the records: only
-// names of the pattern saves use, only regular files, only old ones.
-void removeLeftovers(const QString &target)
+QByteArray folderOf(const QByteArray &name)
 {
-    const QFileInfo info(target);
-    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")));
-    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-LeftoverAgeSeconds);
-    const QDir folder = info.absoluteDir();
-    for (const QFileInfo &entry : folder.entryInfoList({info.fileName() + QStringLiteral(".??????")},
-                                                       QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!entry.isSymLink() && entry.isFile() && pattern.match(entry.fileName()).hasMatch() &&
-            entry.lastModified().toUTC() < old)
-            QFile::remove(entry.filePath());
+    const qsizetype slash = name.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
+}
+
+QByteArray fileNameOf(const QByteArray &name)
+{
+    return name.mid(name.lastIndexOf('/') + 1);
+}
+
+bool isNameCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Copies a file from its start to another descriptor, whole.
+bool copyWhole(int from, int to)
+{
+    char chunk[65536];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = ::pread(from, chunk, sizeof chunk, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to, chunk + done, std::size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                if (w == 0)
+                    errno = ENOSPC;
+                return false;
+            }
+            done += w;
+        }
+        at += n;
     }
 }
 
-// Writes the new records into a new file beside the old, with the old
-// file's owner, group and mode, syncs it and renames it over the old one.
+// A new file in the folder, never one that is there: the copy's name with a
+// number added where the plain one is taken.
+Descriptor makeNew(const QByteArray &base, mode_t mode, QByteArray &made)
+{
+    for (int n = 1; n <= 100; ++n) {
+        made = n == 1 ? base : base + '-' + QByteArray::number(n);
+        Descriptor fd(::open(made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+        if (fd.valid() || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return Descriptor();
+}
+
+} // namespace
+
+QByteArray temporaryPattern(const QByteArray &name)
+{
+    return folderOf(name) + "/." + fileNameOf(name) + TemporaryMark + "XXXXXX";
+}
+
+bool isTemporaryName(const QByteArray &records, const QByteArray &fileName)
+{
+    const QByteArray start = '.' + fileNameOf(records) + TemporaryMark;
+    if (!fileName.startsWith(start) || fileName.size() != start.size() + 6)
+        return false;
+    return std::all_of(fileName.begin() + start.size(), fileName.end(), isNameCharacter);
+}
+
+void removeLeftovers(const QByteArray &name)
+{
+    const Descriptor folder(::open(folderOf(name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid())
+        return;
+    DIR *entries = ::fdopendir(::dup(folder.get()));
+    if (!entries)
+        return;
+    const auto closeEntries = qScopeGuard([&] { ::closedir(entries); });
+    const std::time_t old = std::time(nullptr) - LeftoverAgeSeconds;
+    while (const dirent *entry = ::readdir(entries)) {
+        const QByteArray file(entry->d_name);
+        if (!isTemporaryName(name, file))
+            continue;
+        struct stat st;
+        if (::fstatat(folder.get(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && st.st_mtime < old)
+            ::unlinkat(folder.get(), entry->d_name, 0);
+    }
+}
+
 ReplaceResult replaceAtomically(const QByteArray &name, const struct stat &old, const QByteArray &bytes)
 {
     // A rename would part the file from its other names.
     if (old.st_nlink > 1)
         return {Replace::NotDone, EMLINK};
-    QByteArray temporary = name + ".XXXXXX";
+    QByteArray temporary = temporaryPattern(name);
     Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid())
         return {Replace::NotDone, errno};
@@ -81,16 +157,12 @@ ReplaceResult replaceAtomically(const QByteArray &name, const struct stat &old, 
     placed = true;
 
     // The rename itself reaches the disk with the folder.
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(name)).absolutePath());
-    const Descriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor dir(::open(folderOf(name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid() || !syncFile(dir.get()))
-        return {Replace::FailedInPlace, errno};
+        return {Replace::SavedUnsure, errno};
     return {Replace::Saved};
 }
 
-// Rewrites the file through its own inode, so that it keeps its owner,
-// mode and hard links. If writing, syncing or cutting it to its new length
-// fails, the old bytes go back and the file gets its old length again.
 SaveStatus writeInPlace(int fd, const QByteArray &old, const QByteArray &bytes)
 {
     if (old.size() > MaxRestorableSize)
@@ -103,7 +175,7 @@ SaveStatus writeInPlace(int fd, const QByteArray &old, const QByteArray &bytes)
     };
     if (writeFrom(fd, bytes, &written) && syncFile(fd) && (bytes.size() >= old.size() || shorten()) &&
         syncFile(fd))
-        return {true, {}};
+        return saved();
 
     // What the new bytes covered goes back, all of it once the file was cut;
     // then the old length, where it changed.
@@ -117,6 +189,38 @@ SaveStatus writeInPlace(int fd, const QByteArray &old, const QByteArray &bytes)
     if (!restored)
         status.reason += QStringLiteral("; the old records could not be written back whole");
     return status;
+}
+
+QString keepDamagedCopy(int fd, const QByteArray &name, const struct stat &st, const QString &privateFolder,
+                        QString &reason)
+{
+    const QByteArray stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1();
+    const QByteArray copyName = fileNameOf(name) + ".damaged-" + stamp;
+    // Beside the file, readable as the file was; else private to the player.
+    const auto attempt = [&](const QByteArray &base, mode_t mode, QString &made) {
+        QByteArray file;
+        Descriptor copy = makeNew(base, mode, file);
+        if (!copy.valid())
+            return false;
+        if (copyWhole(fd, copy.get()) && syncFile(copy.get()) && copy.close() == 0) {
+            made = QFile::decodeName(file);
+            return true;
+        }
+        const int error = errno;
+        ::unlink(file.constData()); // the half copy just made
+        errno = error;
+        return false;
+    };
+    QString made;
+    if (attempt(folderOf(name) + '/' + copyName, st.st_mode & 0666, made))
+        return made;
+    const int besideError = errno;
+    if (makePrivateFolder(privateFolder) &&
+        attempt(QFile::encodeName(privateFolder) + '/' + copyName, 0600, made))
+        return made;
+    reason = systemReason(besideError);
+    return {};
 }
 
 } // namespace kemlot

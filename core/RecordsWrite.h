@@ -3,8 +3,10 @@
 
 #pragma once
 
-// The two ways a save writes the records file: a new file beside the old
-// one put in its place once whole, or the old file rewritten in place.
+// The ways a save writes beside and into the records file: a new file put
+// in the old one's place once whole, or the old file rewritten in place;
+// a copy of a damaged file kept before either; and the sweep of temporary
+// files that killed games left.
 
 #include "core/RecordsFile.h"
 
@@ -18,13 +20,21 @@ namespace kemlot {
 // The largest old file a rewrite in place can give back whole.
 inline constexpr qsizetype MaxRestorableSize = 1 << 20;
 
-// Removes the temporary files killed games left beside the records.
-void removeLeftovers(const QString &target);
+// The name of a save's temporary file beside the records file: hidden, and
+// marked as the game's, so that no player's own file ever looks like one.
+QByteArray temporaryPattern(const QByteArray &name); // ends in XXXXXX, for mkostemp
+bool isTemporaryName(const QByteArray &records, const QByteArray &fileName);
 
-// How the atomic replace went: saved; failed with the new file already in
-// place (nothing else may be tried); or not done, so that the file may
-// still be written in place.
-enum class Replace { Saved, FailedInPlace, NotDone };
+// Removes the temporary files killed games left beside the records: only
+// names of the pattern saves use, only the player's own regular files,
+// only old ones. Nothing else there is ever removed.
+void removeLeftovers(const QByteArray &name);
+
+// How the atomic replace went: saved; saved, but the folder's sync failed,
+// so that the rename may not yet be on the disk; failed with the new file
+// already in place (nothing else may be tried); or not done, so that the
+// file may still be written in place.
+enum class Replace { Saved, SavedUnsure, NotDone };
 
 struct ReplaceResult
 {
@@ -40,5 +50,12 @@ ReplaceResult replaceAtomically(const QByteArray &name, const struct stat &old, 
 // mode and hard links. If writing, syncing or cutting it to its new length
 // fails, the old bytes go back and the file gets its old length again.
 SaveStatus writeInPlace(int fd, const QByteArray &old, const QByteArray &bytes);
+
+// Copies the whole file (fd, the records file name) to a new file beside it
+// named for what it is ("stat.stt.damaged-20261225-101500"), or, where the
+// folder takes no new file, into the player's private folder. The copy's
+// path; empty, with the reason, where it could be made nowhere.
+QString keepDamagedCopy(int fd, const QByteArray &name, const struct stat &st, const QString &privateFolder,
+                        QString &reason);
 
 } // namespace kemlot

@@ -24,6 +24,18 @@ enum class MenuItem { Start, Stop, Options };
 
 enum class StatKind { Old = 1, Now = 2 };
 
+// What the players are to learn of a finished match's save.
+struct RecordsNews
+{
+    QString path; // the records file, absolute
+    bool saved = false;
+    QString reason;      // not saved: the reason the system gave
+    QString keptIn;      // not saved: the file the results wait in for the next save
+    QString notKept;     // not saved, and not kept either: why; the results are lost
+    QString unsure;      // saved, but the folder could not be synced: why
+    QString damagedCopy; // the file could not be read whole; its old bytes are kept here
+};
+
 // Everything the rules ask of the windows. The game window implements it;
 // tests record the calls in order. Texts are Windows-1251 bytes.
 class WindowPort
@@ -52,9 +64,9 @@ public:
     virtual int speedLevel() const = 0;
     // Reloads the records and redraws an open records window.
     virtual void refreshRecords() = 0;
-    // Tells the players that a finished match's results could not be kept:
-    // the records file's full path and the reason the system gave.
-    virtual void recordsNotSaved(const QString &path, const QString &reason) = 0;
+    // Tells the players what became of a finished match's results where
+    // it is more than that they were saved.
+    virtual void tellRecords(const RecordsNews &news) = 0;
 };
 
 } // namespace kemlot

@@ -3,6 +3,7 @@
 
 #include "ui/Application.h"
 
+#include "core/UserFolders.h"
 #include "ui/FixedWindow.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFont>
 #include <QKeyEvent>
-#include <QStandardPaths>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -55,7 +55,7 @@ void preferX11()
 
 QString desktopDataFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/kemlot");
+    return xdgDataHome() + QStringLiteral("/kemlot");
 }
 
 bool enterDesktopDataFolder(QString *reason)

@@ -30,8 +30,8 @@ void preferX11();
 void setUpApplication();
 
 // The folder a game started from the desktop's menu runs in, so that its
-// records are there: kemlot in the user's data folder ($XDG_DATA_HOME,
-// ~/.local/share by default).
+// records are there: kemlot in the user's data folder ($XDG_DATA_HOME
+// where it is an absolute path, ~/.local/share otherwise).
 QString desktopDataFolder();
 // Makes that folder where it is missing and runs the process in it; false
 // (with the reason) when it can be neither made nor entered, and the

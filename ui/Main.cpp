@@ -5,6 +5,7 @@
 
 #include "core/CodePage.h"
 #include "core/RecordsFile.h"
+#include "core/RecordsFormat.h"
 #include "core/Speed.h"
 #include "ui/About.h"
 #include "ui/Application.h"
@@ -21,6 +22,7 @@
 #include "ui/WindowStack.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 
 #include <iterator>
@@ -93,7 +95,28 @@ void TfrmKemlot::Options1Click()
 
 void TfrmKemlot::N2Click()
 {
+    endProgram();
+}
+
+void TfrmKemlot::endProgram()
+{
+    match.SaveWaitingResults();
     endProcess();
+}
+
+void TfrmKemlot::tellAtFirstShow(const QString &caption, const QString &text)
+{
+    firstShowCaption = caption;
+    firstShowText = text;
+}
+
+void TfrmKemlot::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!firstShowText.isEmpty())
+        QTimer::singleShot(0, this,
+                           [caption = std::exchange(firstShowCaption, {}),
+                            text = std::exchange(firstShowText, {})] { showMessage(caption, text); });
 }
 
 void TfrmKemlot::LastGame1Click()
@@ -132,9 +155,17 @@ void TfrmKemlot::setSpeedLevel(int chosen)
 
 void TfrmKemlot::RefRecords()
 {
-    const RecordTables tables = LoadRecordTables(match.recordsPath());
-    if (frmRecords->isVisible())
-        frmRecords->fill(tables[frmRecords->selectedTable() - 1]);
+    // A hidden window has nothing to show: it reads the file when it shows.
+    if (!frmRecords->isVisible())
+        return;
+    const RecordsRead read = ReadRecords(match.recordsPath());
+    frmRecords->fill(decodeRecordTables(read.bytes)[frmRecords->selectedTable() - 1]);
+    // Told once, not at every change of table.
+    if (!read.refused.isEmpty() && read.refused != refusalTold)
+        showMessage(QStringLiteral("Records not read"),
+                    QStringLiteral("The records file\n%1\nis not read: %2.")
+                        .arg(QFileInfo(match.recordsPath()).absoluteFilePath(), read.refused));
+    refusalTold = read.refused;
 }
 
 // A stroke that is a menu item's shortcut belongs to the menu, whether the
@@ -175,7 +206,7 @@ void TfrmKemlot::changeEvent(QEvent *event)
 void TfrmKemlot::closeEvent(QCloseEvent *event)
 {
     event->ignore();
-    endProcess();
+    endProgram();
 }
 
 void TfrmKemlot::setText(Display display, const QByteArray &bytes)
@@ -247,11 +278,40 @@ bool TfrmKemlot::statNowChecked() const
     return frmStat->nowChecked();
 }
 
-void TfrmKemlot::recordsNotSaved(const QString &path, const QString &reason)
+void TfrmKemlot::tellRecords(const RecordsNews &news)
 {
-    showMessage(QStringLiteral("Records not saved"),
-                QStringLiteral("The results of this match could not be saved in the records file\n%1:\n%2.")
-                    .arg(path, reason));
+    const QString damaged =
+        QStringLiteral("The records file could not be read whole; its old bytes are kept in\n%1.")
+            .arg(news.damagedCopy);
+    if (!news.saved) {
+        QString text =
+            QStringLiteral("The results of this match could not be saved in the records file\n%1:\n%2.")
+                .arg(news.path, news.reason);
+        if (!news.keptIn.isEmpty())
+            text +=
+                QStringLiteral("\n\nThey are kept in\n%1\nand go into the records with the next match saved "
+                               "there.")
+                    .arg(news.keptIn);
+        else
+            text +=
+                QStringLiteral("\n\nThey could not be kept either (%1): they are lost.").arg(news.notKept);
+        if (!news.damagedCopy.isEmpty())
+            text += QStringLiteral("\n\n") + damaged;
+        showMessage(QStringLiteral("Records not saved"), text);
+        return;
+    }
+    QStringList told;
+    if (!news.damagedCopy.isEmpty())
+        told << QStringLiteral(
+                    "The records file\n%1\ncould not be read whole. Its old bytes are kept in\n%2;\nthe "
+                    "file now holds the records that could be read, and this match's.")
+                    .arg(news.path, news.damagedCopy);
+    if (!news.unsure.isEmpty())
+        told << QStringLiteral(
+                    "The results of this match are in the records file\n%1,\nbut its folder could not "
+                    "be synced (%2): a power cut now might still lose them.")
+                    .arg(news.path, news.unsure);
+    showMessage(QStringLiteral("Records saved"), told.join(QStringLiteral("\n\n")));
 }
 
 } // namespace kemlot::ui

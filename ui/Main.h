@@ -27,6 +27,12 @@ public:
     void setSpeedLevel(int level);
     int speedLevel() const override { return level; }
 
+    // Ends the program: results that wait for the records get one more
+    // short try first.
+    void endProgram();
+    // A message the players get once the game window first shows.
+    void tellAtFirstShow(const QString &caption, const QString &text);
+
     const Game &game() const { return match; }
     Game &game() { return match; }
 
@@ -36,6 +42,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -65,10 +72,12 @@ private:
     bool statNowChecked() const override;
     void refreshStatistics(StatKind kind) override { RefStat(kind); }
     void refreshRecords() override { RefRecords(); }
-    void recordsNotSaved(const QString &path, const QString &reason) override;
+    void tellRecords(const RecordsNews &news) override;
 
     Game match;
-    int level = 1; // the speed in force
+    int level = 1;       // the speed in force
+    QString refusalTold; // why the records window could not read the file, last told
+    QString firstShowCaption, firstShowText;
 };
 
 extern TfrmKemlot *frmKemlot;

@@ -4,7 +4,6 @@
 #include "ui/SplScr.h"
 
 #include "core/Game.h"
-#include "ui/Application.h"
 #include "ui/Jpeg.h"
 #include "ui/Keys.h"
 #include "ui/Main.h"
@@ -103,7 +102,7 @@ void TfrmSplScr::showGameWindow()
 void TfrmSplScr::keyPressEvent(QKeyEvent *event)
 {
     if (keyCode(*event) == KeyEscape)
-        endProcess();
+        frmKemlot->endProgram();
 }
 
 void TfrmSplScr::mousePressEvent(QMouseEvent *event)
@@ -116,7 +115,7 @@ void TfrmSplScr::closeEvent(QCloseEvent *event)
 {
     // The splash is the main window: closing it ends the program.
     event->accept();
-    endProcess();
+    frmKemlot->endProgram();
 }
 
 } // namespace kemlot::ui

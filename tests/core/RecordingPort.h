@@ -54,9 +54,17 @@ public:
         return speed;
     }
     void refreshRecords() override { log.append("refreshRecords"); }
-    void recordsNotSaved(const QString &path, const QString &reason) override
+    void tellRecords(const kemlot::RecordsNews &news) override
     {
-        log.append("not saved " + path + ": " + reason);
+        QString entry = (news.saved ? "saved " : "not saved ") + news.path;
+        if (!news.saved)
+            entry += ": " + news.reason +
+                     (news.keptIn.isEmpty() ? "; lost: " + news.notKept : "; kept in " + news.keptIn);
+        if (!news.unsure.isEmpty())
+            entry += "; unsure: " + news.unsure;
+        if (!news.damagedCopy.isEmpty())
+            entry += "; damaged, copied to " + news.damagedCopy;
+        log.append(entry);
     }
 
     static QString name(kemlot::Display display)

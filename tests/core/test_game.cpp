@@ -39,7 +39,7 @@ namespace {
 struct Fixture
 {
     Fixture()
-        : game(port, dir.filePath("stat.stt"))
+        : game(port, dir.filePath("stat.stt"), dir.filePath("state/unsaved-results"))
     {
         port.game = &game;
         game.Initialise();
@@ -473,8 +473,8 @@ void TestGame::finishThatCannotSaveSaysSoOnce()
     f.game.KeyDown(Player2Key);
 
     // The match ends as any other; then, once, the players are told.
-    const QString told =
-        "not saved " + QFileInfo(f.dir.filePath("stat.stt")).absoluteFilePath() + ": Is a directory";
+    const QString told = "not saved " + QFileInfo(f.dir.filePath("stat.stt")).absoluteFilePath() +
+                         ": Is a directory; kept in " + f.game.waitingResultsFile();
     QCOMPARE(f.port.log.mid(3),
              (QStringList{"timer off", "result", "speed", "refreshRecords", "show result", "menu Options on",
                           "menu Start on", "menu Stop off", told, "refreshStatistics now"}));
@@ -499,8 +499,7 @@ void TestGame::resultsOfAHeldFileAreSavedAfterTheNextMatch()
     QVERIFY(f.pressAll(Player2Key, QList<int>(10, 2)));
     QVERIFY(!f.state().Playing);
     QCOMPARE(f.port.count("not saved " + QFileInfo(path).absoluteFilePath() +
-                          ": The file is in use by another game; the results are kept and saved after the "
-                          "next match"),
+                          ": The file is in use by another game; kept in " + f.game.waitingResultsFile()),
              1);
     QCOMPARE(LoadRecordTables(path)[0][0], (TScoreRec{"Game", 2}));
     ::close(held);

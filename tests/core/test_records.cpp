@@ -136,7 +136,9 @@ Unprivileged saveUnprivileged(const QString &path, const TScoreRec &rec1, const 
         return {false, QStringLiteral("cannot drop to nobody: ") + QString::fromUtf8(report.mid(5)), {}};
     if (!report.startsWith("1:") && !report.startsWith("0:"))
         return {false, QStringLiteral("the child said nothing"), {}};
-    return {true, {}, {report.startsWith("1:"), QString::fromUtf8(report.mid(2))}};
+    SaveStatus status = notSaved(QString::fromUtf8(report.mid(2)));
+    status.saved = report.startsWith("1:");
+    return {true, {}, status};
 }
 
 struct FileId
@@ -317,24 +319,26 @@ void TestRecords::damagedFilesKeepTheWholeEntriesBefore_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("kept");
-    QTest::newRow("empty") << QByteArray() << 0;
-    QTest::newRow("3 bytes") << QByteArray("\x01\x02\x03", 3) << 0;
-    QTest::newRow("one entry and 3 stray bytes") << entries(1) + QByteArray(3, '\x7f') << 1;
-    QTest::newRow("points only") << entries(2) + unit(PointsMask) << 2;
-    QTest::newRow("name cut short") << entries(3) + entry(5, "abcdef").chopped(8) << 3;
-    QTest::newRow("length 25") << entries(4) + entry(5, QByteArray(25, 'a')) + entries(1) << 4;
-    QTest::newRow("length -1") << entries(5) + entry(5, "a", -1) + entries(1) << 5;
-    QTest::newRow("length 2^31 - 1") << entries(1) + entry(5, "", 0x7fffffff) << 1;
-    QTest::newRow("length 24 is whole") << entries(1) + entry(5, QByteArray(24, 'a')) << 2;
-    QTest::newRow("60 entries") << entries(60) << 60;
-    QTest::newRow("61 entries") << entries(61) << 60;
-    QTest::newRow("huge file") << entries(60) + QByteArray(1 << 20, '\0') << 60;
+    QTest::addColumn<bool>("readWhole"); // every byte read: a save keeps no copy
+    QTest::newRow("empty") << QByteArray() << 0 << true;
+    QTest::newRow("3 bytes") << QByteArray("\x01\x02\x03", 3) << 0 << false;
+    QTest::newRow("one entry and 3 stray bytes") << entries(1) + QByteArray(3, '\x7f') << 1 << false;
+    QTest::newRow("points only") << entries(2) + unit(PointsMask) << 2 << false;
+    QTest::newRow("name cut short") << entries(3) + entry(5, "abcdef").chopped(8) << 3 << false;
+    QTest::newRow("length 25") << entries(4) + entry(5, QByteArray(25, 'a')) + entries(1) << 4 << false;
+    QTest::newRow("length -1") << entries(5) + entry(5, "a", -1) + entries(1) << 5 << false;
+    QTest::newRow("length 2^31 - 1") << entries(1) + entry(5, "", 0x7fffffff) << 1 << false;
+    QTest::newRow("length 24 is whole") << entries(1) + entry(5, QByteArray(24, 'a')) << 2 << true;
+    QTest::newRow("60 entries") << entries(60) << 60 << true;
+    QTest::newRow("61 entries") << entries(61) << 60 << false;
+    QTest::newRow("huge file") << entries(60) + QByteArray(1 << 20, '\0') << 60 << false;
 }
 
 void TestRecords::damagedFilesKeepTheWholeEntriesBefore()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, kept);
+    QFETCH(bool, readWhole);
     QVERIFY(writeAll(path, bytes));
     const RecordTables tables = LoadRecordTables(path);
     QCOMPARE(entriesKept(tables), kept);
@@ -353,12 +357,23 @@ void TestRecords::damagedFilesKeepTheWholeEntriesBefore()
         QCOMPARE(tables[t][11], defaults[t][11]);
     }
 
-    // The game goes on: the next save writes the kept entries plus the new results.
-    QVERIFY(SaveStat({"A", 1}, {"B", 2}, 1, path));
+    // The game goes on: the next save writes the kept entries plus the new
+    // results, once the bytes it could not read are kept beside the file.
+    const SaveStatus status = SaveStat({"A", 1}, {"B", 2}, 1, path);
+    QVERIFY(status);
     const RecordTables after = LoadRecordTables(path);
     QCOMPARE(after[3][0], (TScoreRec{"A", 1}));
     QCOMPARE(after[3][1], (TScoreRec{"B", 2}));
     QCOMPARE(after[4], tables[4]); // a Lose table the match did not touch
+    const QStringList copies = QDir(dir.path()).entryList({"stat.stt.damaged-*"}, QDir::Files);
+    QCOMPARE(copies.size(), readWhole ? 0 : 1);
+    if (!readWhole) {
+        QCOMPARE(status.damagedCopy, dir.filePath(copies[0]));
+        QCOMPARE(readAll(status.damagedCopy), bytes);
+        QVERIFY(QFile::remove(status.damagedCopy));
+    } else {
+        QVERIFY(status.damagedCopy.isEmpty());
+    }
 }
 
 void TestRecords::randomBytesNeverLeaveTheTables()
@@ -431,11 +446,11 @@ void TestRecords::saveThatCannotWriteLeavesTheOldFile()
     QVERIFY(QFileInfo(path).isFile());
     if (fault == "directory")
         QVERIFY(QFileInfo(target).isDir());
-    // Nothing of the failed save is left behind: no temporary "stat.stt.XXXXXX".
+    // Nothing of the failed save is left behind: no temporary file.
     const QStringList left =
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QVERIFY(left.contains("stat.stt"));
-    QCOMPARE(left.filter(QRegularExpression("^stat\\.stt\\.")), QStringList());
+    QCOMPARE(left.filter(QRegularExpression("^\\.?stat\\.stt\\.")), QStringList());
 }
 
 void TestRecords::writeErrorInTheMiddleLeavesTheOldFile()

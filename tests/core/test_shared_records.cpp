@@ -331,13 +331,15 @@ void TestSharedRecords::failingDiskNeverSaysSaved_data()
     QTest::addColumn<bool>("saved");
     QTest::addColumn<bool>("sameInode");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("unsure");
     // The new file's own sync fails: written in place instead, and synced there.
-    QTest::newRow("new file's sync") << 1 << 1 << 1 << true << true << QString();
-    QTest::newRow("every sync") << 1 << 1 << 0 << false << true << "Input/output error";
-    QTest::newRow("the rename") << 3 << 1 << 0 << true << true << QString();
-    QTest::newRow("every write") << 0 << 1 << 0 << false << true << "Input/output error";
-    // The new file is in place, but the folder's sync fails: not reported saved.
-    QTest::newRow("the folder's sync") << 1 << 2 << 2 << false << false << "Input/output error";
+    QTest::newRow("new file's sync") << 1 << 1 << 1 << true << true << QString() << QString();
+    QTest::newRow("every sync") << 1 << 1 << 0 << false << true << "Input/output error" << QString();
+    QTest::newRow("the rename") << 3 << 1 << 0 << true << true << QString() << QString();
+    QTest::newRow("every write") << 0 << 1 << 0 << false << true << "Input/output error" << QString();
+    // The new file is in place, but the folder's sync fails: the records
+    // are in the file, and the save says that it may not last.
+    QTest::newRow("the folder's sync") << 1 << 2 << 2 << true << false << QString() << "Input/output error";
 }
 
 void TestSharedRecords::failingDiskNeverSaysSaved()
@@ -348,6 +350,7 @@ void TestSharedRecords::failingDiskNeverSaysSaved()
     QFETCH(bool, saved);
     QFETCH(bool, sameInode);
     QFETCH(QString, reason);
+    QFETCH(QString, unsure);
     QVERIFY(SaveStat({"Old", 70}, {"Older", 60}, 1, path));
     const QByteArray before = readAll(path);
     const ino_t inode = statOf(path).st_ino;
@@ -360,6 +363,7 @@ void TestSharedRecords::failingDiskNeverSaysSaved()
     }
     QCOMPARE(status.saved, saved);
     QCOMPARE(status.reason, reason);
+    QCOMPARE(status.unsure, unsure);
     QCOMPARE(statOf(path).st_ino == inode, sameInode);
     if (saved || !sameInode)
         QCOMPARE(LoadRecordTables(path)[0][0], (TScoreRec{"New", 90}));
@@ -417,19 +421,38 @@ void TestSharedRecords::fileHeldByAnotherGameIsWaitedForAWhile()
 
 // A game killed between making its temporary file and the rename leaves
 // the file behind; the next save in the folder takes it away, and only
-// what is surely such a file.
+// what is surely such a file, and the player's own: never a file of the
+// player's own that merely looks alike.
 void TestSharedRecords::leftoversOfKilledGamesGoWithTheNextSave()
 {
-    const QStringList files{"stat.stt.Ab12Cd", "stat.stt.fresh1", "stat.stt.old", "other.Xy98Zw",
-                            "stat.stt.a-b_cd"};
+    const QStringList files{".stat.stt.kemlot-save-Ab12Cd",
+                            ".stat.stt.kemlot-save-fresh1",
+                            ".stat.stt.kemlot-save-a-b_cd",
+                            ".other.kemlot-save-Xy98Zw",
+                            "stat.stt.Ab12Cd",
+                            "stat.stt.backup",
+                            "stat.stt.copy01",
+                            "stat.stt.202601"};
     for (const QString &name : files)
         QVERIFY(writeAll(dir->filePath(name), "x"));
     const utimbuf minuteAgo{std::time(nullptr) - 60, std::time(nullptr) - 60};
-    for (const char *name : {"stat.stt.Ab12Cd", "stat.stt.old", "other.Xy98Zw", "stat.stt.a-b_cd"})
-        QCOMPARE(::utime(QFile::encodeName(dir->filePath(name)).constData(), &minuteAgo), 0);
+    for (const QString &name : files)
+        if (name != ".stat.stt.kemlot-save-fresh1")
+            QCOMPARE(::utime(QFile::encodeName(dir->filePath(name)).constData(), &minuteAgo), 0);
+    const QString others = ".stat.stt.kemlot-save-Ben123";
+    if (geteuid() == 0) { // another user's, killed in the same folder
+        QVERIFY(writeAll(dir->filePath(others), "x"));
+        QVERIFY(chownPath(dir->filePath(others), Ben, Ben));
+        QCOMPARE(::utime(QFile::encodeName(dir->filePath(others)).constData(), &minuteAgo), 0);
+    }
     QVERIFY(SaveStat({"Anna", 5}, {"Bo", 4}, 1, path));
-    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-             (QStringList{"other.Xy98Zw", "stat.stt", "stat.stt.a-b_cd", "stat.stt.fresh1", "stat.stt.old"}));
+    QStringList expected = files;
+    expected.removeOne(".stat.stt.kemlot-save-Ab12Cd");
+    expected << "stat.stt";
+    if (geteuid() == 0)
+        expected << others;
+    expected.sort();
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSharedRecords)

@@ -26,8 +26,8 @@ void check(bool ok, const char *what)
 }
 
 // A second, independent reading of the format: how many whole entries stand
-// before the first malformed one, at most 60.
-int wholeEntries(const std::uint8_t *data, std::size_t size, RecordTables &expected)
+// before the first malformed one, at most 60, and the bytes they fill.
+int wholeEntries(const std::uint8_t *data, std::size_t size, RecordTables &expected, std::size_t &filled)
 {
     expected = defaultRecordTables();
     std::size_t pos = 0;
@@ -44,6 +44,7 @@ int wholeEntries(const std::uint8_t *data, std::size_t size, RecordTables &expec
         pos += 8 + 4 * std::size_t(length);
         ++entries;
     }
+    filled = pos;
     return entries;
 }
 
@@ -51,8 +52,9 @@ int wholeEntries(const std::uint8_t *data, std::size_t size, RecordTables &expec
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    qsizetype used = -1;
     const RecordTables tables =
-        decodeRecordTables(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
+        decodeRecordTables(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)), &used);
     const RecordTables defaults = defaultRecordTables();
 
     for (int t = 0; t < TableCount; ++t) {
@@ -63,8 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     RecordTables expected;
-    wholeEntries(data, size, expected);
+    std::size_t filled = 0;
+    wholeEntries(data, size, expected, filled);
     check(tables == expected, "whole entries not kept exactly, or later slots not default");
+    // What a save takes for a file it can use whole, and keeps a copy of otherwise.
+    check(used == qsizetype(filled), "the bytes used are not those of the whole entries");
 
     check(decodeRecordTables(encodeRecordTables(tables)) == tables, "decode(encode(tables)) differs");
     return 0;

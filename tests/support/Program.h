@@ -5,12 +5,15 @@
 
 // All nine windows as the program creates them, on a records file of their
 // own in a fresh folder, with the splash's timer stopped unless asked for.
+// The player's own state folder, where results wait that the records did
+// not take, is in that folder too.
 // Shared by the window tests, the screenshot tool and the benchmarks.
 
 #include "ui/Placement.h"
 #include "ui/SplScr.h"
 #include "ui/Windows.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -22,6 +25,7 @@ struct Program
     explicit Program(bool splashRunning = false)
     {
         ui::forgetFrames(); // as in a program just started
+        qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("state")));
         windows = std::make_unique<ui::Windows>(dir.filePath("stat.stt"));
         if (!splashRunning)
             ui::frmSplScr->Timer1.stop();

@@ -330,7 +330,7 @@ void TestLists::recordsWindowUpdatesAtTheEndOfAMatch()
     QCOMPARE(column(recordsList(), 1).mid(0, 3), (QStringList{QStringLiteral("Аня"), "Boris", "Unknown"}));
     QCOMPARE(column(recordsList(), 2).mid(0, 3), (QStringList{"30", "40", "999"}));
 
-    // Hidden, it is not redrawn, but the file still is read and written.
+    // Hidden, it reads nothing and is not redrawn; the file is still written.
     frmRecords->close();
     frmKemlot->game().StartMatch("Carl", "Dora");
     QVERIFY(playMatch({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));

@@ -1,0 +1,61 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "core/UserFolders.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+
+namespace kemlot {
+
+namespace {
+
+QString xdgHome(const char *variable, const QString &fallback)
+{
+    const QString set = QFile::decodeName(qgetenv(variable));
+    if (!set.isEmpty() && QDir::isAbsolutePath(set))
+        return QDir::cleanPath(set);
+    return QDir::homePath() + fallback;
+}
+
+} // namespace
+
+QString xdgDataHome()
+{
+    return xdgHome("XDG_DATA_HOME", QStringLiteral("/.local/share"));
+}
+
+QString xdgStateHome()
+{
+    return xdgHome("XDG_STATE_HOME", QStringLiteral("/.local/state"));
+}
+
+QString privateStateFolder()
+{
+    return xdgStateHome() + QStringLiteral("/kemlot");
+}
+
+bool makePrivateFolder(const QString &folder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    QString path = clean.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral(".");
+    for (const QString &part : clean.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    if (::stat(QFile::encodeName(clean).constData(), &st) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+} // namespace kemlot
