@@ -10,11 +10,19 @@
 //   records_user read PATH START_MS UNTIL_MS [--as ...]
 //       from START_MS to UNTIL_MS reads the file over and over as the
 //       windows do; exits 0 when every read was a whole file, 1 when not.
+//   records_user load PATH [--as ...]
+//       reads the file once as the records window does; exits 1, with the
+//       reason, where the file may not be read, else 0.
+//   records_user hold PATH MS [--as ...]
+//       takes a shared lock on the file, as anybody who may read it can,
+//       says "held" on standard output, and keeps it for MS milliseconds.
 // With --as the process first becomes that user, with that primary group
-// and, where given, that one supplementary group.
+// and, where given, that one supplementary group. Files are made under the
+// usual umask, 022.
 
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
+#include "support/Users.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -25,20 +33,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <grp.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-bool becomeUser(const char *user)
-{
-    const QList<QByteArray> ids = QByteArray(user).split(':');
-    if (ids.size() < 2)
-        return false;
-    const gid_t group = gid_t(ids[1].toUInt());
-    gid_t extra = ids.size() > 2 ? gid_t(ids[2].toUInt()) : group;
-    return setgroups(1, &extra) == 0 && setgid(group) == 0 && setuid(uid_t(ids[0].toUInt())) == 0;
-}
 
 void waitUntil(qint64 ms)
 {
@@ -50,8 +50,9 @@ void waitUntil(qint64 ms)
 
 int main(int argc, char *argv[])
 {
-    if (argc >= 7 && std::strcmp(argv[argc - 2], "--as") == 0) {
-        if (!becomeUser(argv[argc - 1])) {
+    ::umask(022);
+    if (argc >= 4 && std::strcmp(argv[argc - 2], "--as") == 0) {
+        if (!kemlot::driver::becomeUser(argv[argc - 1])) {
             std::fprintf(stderr, "records_user: cannot become %s: %s\n", argv[argc - 1],
                          std::strerror(errno));
             return 2;
@@ -84,7 +85,24 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%d of %d reads saw a file not whole\n", torn, reads);
         return torn ? 1 : 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "load") == 0) {
+        const kemlot::RecordsRead read = kemlot::ReadRecords(QString::fromLocal8Bit(argv[2]));
+        if (!read.refused.isEmpty())
+            std::fprintf(stderr, "not read: %s\n", qPrintable(read.refused));
+        return read.refused.isEmpty() ? 0 : 1;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "hold") == 0) {
+        const int fd = ::open(argv[2], O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_SH) != 0) {
+            std::fprintf(stderr, "records_user: cannot hold %s: %s\n", argv[2], std::strerror(errno));
+            return 1;
+        }
+        std::puts("held");
+        std::fflush(stdout);
+        QThread::msleep(std::atoi(argv[3]));
+        return 0;
+    }
     std::fprintf(stderr, "usage: records_user save PATH START_MS ID SPEED | read PATH START_MS UNTIL_MS"
-                         " [--as UID:GID[:GROUP]]\n");
+                         " | load PATH | hold PATH MS [--as UID:GID[:GROUP]]\n");
     return 2;
 }

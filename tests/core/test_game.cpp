@@ -88,6 +88,7 @@ private Q_SLOTS:
     void finishReadsTheSpeedAtThatMoment();
     void finishThatCannotSaveSaysSoOnce();
     void resultsOfAHeldFileAreSavedAfterTheNextMatch();
+    void waitingResultsOutliveTheGame();
     void lostKeyboardRearmsBothKeys();
     void statisticsShowPlainSums();
     void oldStatisticsShowLastFinishedNamesOverThePreviousMatch();
@@ -515,6 +516,54 @@ void TestGame::resultsOfAHeldFileAreSavedAfterTheNextMatch()
     for (int s = 0; s < 6; ++s)
         best << tables[0][s].Name;
     QCOMPARE(best, (QByteArrayList{"Dora", "Anna", "Boris", "Carl", "Game", "Earlier"}));
+}
+
+// Somebody holds the records file for longer than a save waits: the
+// results wait in the player's own file, private to the player, and
+// outlive the game that played them; the next game's Stop tries them once
+// more, and once the file is free they go in.
+void TestGame::waitingResultsOutliveTheGame()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stat.stt"), waiting = dir.filePath("state/kemlot/unsaved-results");
+    QVERIFY(SaveStat({"Earlier", 1}, {"Game", 2}, 1, path));
+    const int held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_SH), 0);
+    const auto release = qScopeGuard([&] { ::close(held); });
+    {
+        RecordingPort port;
+        Game game(port, path, waiting);
+        port.game = &game;
+        game.Initialise();
+        port.speed = 2;
+        game.StartMatch("Anna", "Boris");
+        QVERIFY(driver::pressAll(game, Player1Key, QList<int>(10, 3)));
+        QVERIFY(driver::pressAll(game, Player2Key, QList<int>(10, 2)));
+        QCOMPARE(port.count("not saved " + QFileInfo(path).absoluteFilePath() +
+                            ": The file is in use by another game; kept in " + waiting),
+                 1);
+    }                                                                                // that game has ended
+    QCOMPARE(QFileInfo(waiting).permissions() & 0x0077, QFileDevice::Permissions()); // the player's alone
+    QCOMPARE(readWaiting(waiting).size(), 1);
+    QCOMPARE(readWaiting(waiting)[0].results, (MatchResults{{"Anna", 30}, {"Boris", 20}, 2}));
+
+    RecordingPort port;
+    Game game(port, path, waiting);
+    port.game = &game;
+    game.Initialise();
+    game.StartMatch("Carl", "Dora");
+    game.StopMatch(); // still held: they wait on
+    QCOMPARE(readWaiting(waiting).size(), 1);
+    ::flock(held, LOCK_UN);
+    game.StartMatch("Carl", "Dora");
+    game.StopMatch();
+    QVERIFY(!QFileInfo::exists(waiting));
+    const RecordTables tables = LoadRecordTables(path);
+    QCOMPARE(tables[1][0], (TScoreRec{"Anna", 30}));
+    QCOMPARE(tables[1][1], (TScoreRec{"Boris", 20}));
+    QCOMPARE(tables[0][0], (TScoreRec{"Game", 2}));
+    QVERIFY(port.log.filter("saved").isEmpty()); // nothing more to tell
 }
 
 void TestGame::lostKeyboardRearmsBothKeys()

@@ -10,6 +10,7 @@
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
 #include "support/Files.h"
+#include "support/Users.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -59,10 +60,10 @@ QString userTool()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/records_user");
 }
 
-// Users and groups of a shared machine; they need no entry in the system's
-// lists to own files and run processes.
-constexpr uid_t Ann = 20001, Ben = 20002, Cat = 20003;
-constexpr gid_t Players = 30000;
+using kemlot::driver::Ann;
+using kemlot::driver::Ben;
+using kemlot::driver::Cat;
+using kemlot::driver::Players;
 
 // What the files and folders below are, as the suite runs as root; other
 // users' cases need root to make them.
@@ -173,8 +174,27 @@ private Q_SLOTS:
     void shorterFileWhoseLastSyncFailsGetsItsOldLengthBack();
     void fileHeldByAnotherGameIsWaitedForAWhile();
     void leftoversOfKilledGamesGoWithTheNextSave();
+    void linksOfAnotherUserAreNeverFollowed_data();
+    void linksOfAnotherUserAreNeverFollowed();
+    void secondNameInASharedFolderIsLeftAlone();
+    void groupFolderSharesTheFileWhateverTheUmask_data();
+    void groupFolderSharesTheFileWhateverTheUmask();
 
 private:
+    // The player Ann's home, private to her, with a file of hers in it; and
+    // a folder the players share, of the mode given.
+    bool makeMachine(mode_t sharedMode)
+    {
+        home = dir->filePath("ann");
+        shared = dir->filePath("shared");
+        profile = home + "/profile";
+        return chmodPath(dir->path(), 0755) && QDir().mkpath(home) && chownPath(home, Ann, Ann) &&
+               chmodPath(home, 0700) && writeAll(profile, "export LANG=C\n") &&
+               chownPath(profile, Ann, Ann) && QDir().mkpath(shared) && chownPath(shared, 0, Players) &&
+               chmodPath(shared, sharedMode);
+    }
+    QString home, shared, profile;
+
     std::optional<QTemporaryDir> dir;
     QString path;
 };
@@ -453,6 +473,108 @@ void TestSharedRecords::leftoversOfKilledGamesGoWithTheNextSave()
         expected << others;
     expected.sort();
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+void TestSharedRecords::linksOfAnotherUserAreNeverFollowed_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("sticky folder, a link to the player's file") << 01777 << false;
+    QTest::newRow("sticky folder, a dangling link") << 01777 << true;
+    QTest::newRow("group folder, a link to the player's file") << 02775 << false;
+    QTest::newRow("group folder, a dangling link") << 02775 << true;
+}
+
+// Ben puts a link where the records belong, to a file of Ann's or to a
+// name in her home that does not exist yet. Ann's game neither reads nor
+// writes through it, nor makes the file it names, and says why. A link of
+// her own there is followed, as ever.
+void TestSharedRecords::linksOfAnotherUserAreNeverFollowed()
+{
+    REQUIRE_ROOT();
+    QFETCH(int, folderMode);
+    QFETCH(bool, dangling);
+    QVERIFY(makeMachine(mode_t(folderMode)));
+    const QString aliases = home + "/aliases"; // not there yet
+    const QString target = dangling ? aliases : profile;
+    const QString records = shared + "/stat.stt";
+    const QByteArray link = QFile::encodeName(records);
+    QCOMPARE(::symlink(QFile::encodeName(target).constData(), link.constData()), 0);
+    QCOMPARE(::lchown(link.constData(), Ben, Ben), 0);
+
+    QString errors;
+    QCOMPARE(runAs({"save", records, "0", "1", "1"}, user(Ann, Ann, Players), &errors), 1);
+    QVERIFY2(errors.contains(records + " is a link made by another user"), qPrintable(errors));
+    QCOMPARE(runAs({"load", records}, user(Ann, Ann, Players), &errors), 1);
+    QVERIFY2(errors.contains(records + " is a link made by another user"), qPrintable(errors));
+    QCOMPARE(readAll(profile), QByteArray("export LANG=C\n"));
+    QVERIFY(!QFileInfo::exists(aliases));
+
+    QVERIFY(QFile::remove(records));
+    QCOMPARE(::symlink(QFile::encodeName(target).constData(), link.constData()), 0);
+    QCOMPARE(::lchown(link.constData(), Ann, Ann), 0);
+    QCOMPARE(runAs({"save", records, "0", "1", "1"}, user(Ann, Ann, Players), &errors), 0);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QVERIFY(QFileInfo(records).isSymLink());
+    QCOMPARE(LoadRecordTables(target)[0][0].Name, QByteArray("s1+"));
+}
+
+// Where the kernel lets one (fs.protected_hardlinks off, or root), a second
+// name for a file of Ann's is put where the records belong, in a folder
+// the group shares: Ann's game leaves the file alone and says why. In her
+// own folder a second name works as ever: the file is written in place.
+void TestSharedRecords::secondNameInASharedFolderIsLeftAlone()
+{
+    REQUIRE_ROOT();
+    QVERIFY(makeMachine(02775));
+    const QString records = shared + "/stat.stt";
+    QCOMPARE(::link(QFile::encodeName(profile).constData(), QFile::encodeName(records).constData()), 0);
+    QString errors;
+    QCOMPARE(runAs({"save", records, "0", "2", "1"}, user(Ann, Ann, Players), &errors), 1);
+    QVERIFY2(errors.contains("has another name (a hard link)"), qPrintable(errors));
+    QCOMPARE(runAs({"load", records}, user(Ann, Ann, Players), &errors), 1);
+    QVERIFY2(errors.contains("has another name (a hard link)"), qPrintable(errors));
+    QCOMPARE(readAll(profile), QByteArray("export LANG=C\n"));
+
+    const QString own = home + "/stat.stt", second = home + "/records-too";
+    QVERIFY(writeAll(own, encodeRecordTables(defaultRecordTables())));
+    QVERIFY(chownPath(own, Ann, Ann));
+    QCOMPARE(::link(QFile::encodeName(own).constData(), QFile::encodeName(second).constData()), 0);
+    QCOMPARE(runAs({"save", own, "0", "3", "1"}, user(Ann, Ann, Players), &errors), 0);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QCOMPARE(statOf(own).st_ino, statOf(second).st_ino);
+    QCOMPARE(decodeRecordTables(readAll(second))[0][0].Name, QByteArray("s3+")); // root: not his folder
+}
+
+void TestSharedRecords::groupFolderSharesTheFileWhateverTheUmask_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::newRow("setgid group folder") << 02775;
+    QTest::newRow("group folder without setgid") << 0775;
+}
+
+// Under the usual umask 022 the first save of a member makes the file; it
+// is the folder's group's and group-writable, so that every later member's
+// save goes through.
+void TestSharedRecords::groupFolderSharesTheFileWhateverTheUmask()
+{
+    REQUIRE_ROOT();
+    QFETCH(int, folderMode);
+    QVERIFY(makeMachine(mode_t(folderMode)));
+    const QString records = shared + "/stat.stt";
+    QString errors;
+    for (uid_t member : {Ann, Ben, Cat}) {
+        QCOMPARE(runAs({"save", records, "0", QString::number(member % 100), "1"},
+                       user(member, member, Players), &errors),
+                 0);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        const struct stat st = statOf(records);
+        QCOMPARE(st.st_gid, Players);
+        QCOMPARE(st.st_mode & 0777, mode_t(0664));
+    }
+    const RecordTables tables = LoadRecordTables(records);
+    QCOMPARE((QByteArrayList{tables[0][0].Name, tables[0][1].Name, tables[0][2].Name}),
+             (QByteArrayList{"s3+", "s2+", "s1+"}));
 }
 
 QTEST_GUILESS_MAIN(TestSharedRecords)

@@ -303,6 +303,12 @@ void TestStartup::desktopGameRunsInTheDataFolder()
     qputenv("HOME", QFile::encodeName(root + "/home"));
     QVERIFY(enterDesktopDataFolder());
     QCOMPARE(QDir::currentPath(), root + "/home/.local/share/kemlot");
+    // A relative path there is no data folder: the default stands, wherever the game started.
+    qputenv("XDG_DATA_HOME", "relative");
+    QVERIFY(QDir::setCurrent(root));
+    QVERIFY(enterDesktopDataFolder());
+    QCOMPARE(QDir::currentPath(), root + "/home/.local/share/kemlot");
+    QVERIFY(!QFileInfo::exists(root + "/relative"));
 
     // A data folder that cannot be made: the process stays where it was.
     QFile file(root + "/file");
