@@ -122,49 +122,78 @@ QList<WaitingResults> readWaiting(const QString &waitingFile)
     return all;
 }
 
+namespace {
+
+// A records file's waiting results, and everybody else's.
+struct Split
+{
+    QList<WaitingResults> all;
+    QList<MatchResults> mine;
+    QList<WaitingResults> others;
+};
+
+Split splitWaiting(const QString &waitingFile, const QString &key)
+{
+    Split split;
+    split.all = readWaiting(waitingFile);
+    for (const WaitingResults &w : split.all) {
+        if (recordsKey(w.records) == key)
+            split.mine.append(w.results);
+        else
+            split.others.append(w);
+    }
+    return split;
+}
+
+} // namespace
+
 SaveOutcome saveWithWaiting(const QList<MatchResults> &results, const QString &records,
                             const QString &waitingFile, int waitMs)
 {
     SaveOutcome outcome;
     const QString key = recordsKey(records);
-    // Taken in turns with this player's other games: a result saved by one
-    // of them is never saved again by another.
     const QString folder = QFileInfo(waitingFile).absolutePath();
+    // Nothing waits for this file (the usual case): a plain save, and the
+    // player's folder is not touched unless the save fails.
+    Split waiting = splitWaiting(waitingFile, key);
     Descriptor lock;
-    if (makePrivateFolder(folder)) {
+    const auto takeTurn = [&] {
+        // In turns with this player's other games, so that a result one of
+        // them saved is never saved again by another.
+        if (!makePrivateFolder(folder))
+            return false;
         lock.reset(::open(QFile::encodeName(waitingFile + QStringLiteral(".lock")).constData(),
                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (lock.valid())
             lockWithin(lock.get(), LOCK_EX, WaitingLockMs);
-    }
-    QList<WaitingResults> all = readWaiting(waitingFile);
-    QList<MatchResults> mine;
-    QList<WaitingResults> others;
-    for (const WaitingResults &w : all) {
-        if (recordsKey(w.records) == key)
-            mine.append(w.results);
-        else
-            others.append(w);
-    }
-    if (mine.isEmpty() && results.isEmpty()) {
+        waiting = splitWaiting(waitingFile, key);
+        return true;
+    };
+    if (!waiting.mine.isEmpty())
+        takeTurn();
+    if (waiting.mine.isEmpty() && results.isEmpty()) {
         outcome.status.saved = true;
         return outcome;
     }
 
-    outcome.status = SaveResults(mine + results, records, waitMs);
+    outcome.status = SaveResults(waiting.mine + results, records, waitMs);
     if (outcome.status) {
-        if (!mine.isEmpty()) {
+        if (!waiting.mine.isEmpty()) {
             QString reason;
-            writeWaiting(waitingFile, others, reason);
+            writeWaiting(waitingFile, waiting.others, reason);
         }
         return outcome;
     }
+    if (results.isEmpty())
+        return outcome; // those waiting stay where they are
+    if (!lock.valid() && !takeTurn()) {
+        outcome.notKept = systemReason(errno);
+        return outcome;
+    }
+    QList<WaitingResults> all = waiting.all;
     for (const MatchResults &match : results)
         all.append({key, match});
-    QString reason;
-    if (!makePrivateFolder(folder))
-        outcome.notKept = systemReason(errno);
-    else if (!results.isEmpty() && !writeWaiting(waitingFile, all, reason))
+    if (QString reason; !writeWaiting(waitingFile, all, reason))
         outcome.notKept = reason;
     else
         outcome.keptIn = waitingFile;
