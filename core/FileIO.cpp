@@ -51,22 +51,35 @@ bool lockWithin(int fd, int operation, qint64 ms)
     }
 }
 
+ssize_t readAt(int fd, char *data, std::size_t size, off_t offset)
+{
+    for (;;) {
+        const ssize_t n = ::pread(fd, data, size, offset);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
 bool readFrom(int fd, qsizetype limit, QByteArray &out)
 {
     out.clear();
     char chunk[4096];
     while (out.size() < limit) {
-        const ssize_t n = ::pread(
+        const ssize_t n = readAt(
             fd, chunk, std::size_t(std::min<qsizetype>(sizeof chunk, limit - out.size())), off_t(out.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
+        if (n <= 0)
+            return n == 0;
         out.append(chunk, n);
     }
     return true;
+}
+
+QByteArray folderOf(const QByteArray &name)
+{
+    const qsizetype slash = name.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
 }
 
 bool writeFrom(int fd, QByteArrayView bytes, qsizetype *written)

@@ -11,6 +11,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstddef>
 #include <utility>
 
 #include <sys/stat.h>
@@ -55,6 +56,9 @@ bool sameFile(const struct stat &a, const struct stat &b);
 // flock, waiting at most ms for it; errno EWOULDBLOCK when the wait ran out.
 bool lockWithin(int fd, int operation, qint64 ms);
 
+// pread, on through interruptions.
+ssize_t readAt(int fd, char *data, std::size_t size, off_t offset);
+
 // Reads from the start of a file, at most limit bytes; false on an error.
 bool readFrom(int fd, qsizetype limit, QByteArray &out);
 
@@ -63,5 +67,8 @@ bool readFrom(int fd, qsizetype limit, QByteArray &out);
 bool writeFrom(int fd, QByteArrayView bytes, qsizetype *written = nullptr);
 
 bool syncFile(int fd);
+
+// The folder of a file's name: "." for a bare name.
+QByteArray folderOf(const QByteArray &name);
 
 } // namespace kemlot

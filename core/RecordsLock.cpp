@@ -47,14 +47,6 @@ QString openReason(int error, const QByteArray &name)
     return systemReason(error);
 }
 
-QByteArray folderOf(const QByteArray &name)
-{
-    const qsizetype slash = name.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
-}
-
 // A file the program makes in a folder its group shares is the group's
 // too, whatever the umask: another member's game may write it next.
 void shareWithFolderGroup(int fd, const QByteArray &name)

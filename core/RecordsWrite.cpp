@@ -30,14 +30,6 @@ namespace {
 constexpr qint64 LeftoverAgeSeconds = 10;
 constexpr char TemporaryMark[] = ".kemlot-save-";
 
-QByteArray folderOf(const QByteArray &name)
-{
-    const qsizetype slash = name.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
-}
-
 QByteArray fileNameOf(const QByteArray &name)
 {
     return name.mid(name.lastIndexOf('/') + 1);
@@ -54,13 +46,9 @@ bool copyWhole(int from, int to)
     char chunk[65536];
     off_t at = 0;
     for (;;) {
-        const ssize_t n = ::pread(from, chunk, sizeof chunk, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
+        const ssize_t n = readAt(from, chunk, sizeof chunk, at);
+        if (n <= 0)
+            return n == 0;
         for (ssize_t done = 0; done < n;) {
             const ssize_t w = ::write(to, chunk + done, std::size_t(n - done));
             if (w < 0 && errno == EINTR)
