@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,6 +26,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -174,6 +176,8 @@ private Q_SLOTS:
     void shorterFileWhoseLastSyncFailsGetsItsOldLengthBack();
     void fileHeldByAnotherGameIsWaitedForAWhile();
     void leftoversOfKilledGamesGoWithTheNextSave();
+    void waiterLocksTheFileThatReplacedTheOneItWaitedFor();
+    void readOnlyFileSystemIsToldAsSuch();
     void linksOfAnotherUserAreNeverFollowed_data();
     void linksOfAnotherUserAreNeverFollowed();
     void secondNameInASharedFolderIsLeftAlone();
@@ -575,6 +579,55 @@ void TestSharedRecords::groupFolderSharesTheFileWhateverTheUmask()
     const RecordTables tables = LoadRecordTables(records);
     QCOMPARE((QByteArrayList{tables[0][0].Name, tables[0][1].Name, tables[0][2].Name}),
              (QByteArrayList{"s3+", "s2+", "s1+"}));
+}
+
+// A game waits for the file another holds; meanwhile a third puts a new
+// file in its place. The waiter sees it, locks the new file and saves
+// into it, long before its wait would run out.
+void TestSharedRecords::waiterLocksTheFileThatReplacedTheOneItWaitedFor()
+{
+    QVERIFY(SaveStat({"First", 10}, {"Second", 5}, 1, path));
+    const int held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX), 0);
+    const auto release = qScopeGuard([&] { ::close(held); });
+    QProcess waiter;
+    QElapsedTimer took;
+    took.start();
+    waiter.start(userTool(), {"save", path, "0", "4", "1"});
+    QVERIFY(waiter.waitForStarted());
+    QTest::qWait(300);
+    const QString replacement = dir->filePath("new.stt");
+    QVERIFY(writeAll(replacement, encodeRecordTables(defaultRecordTables())));
+    QCOMPARE(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(path).constData()), 0);
+    QVERIFY(waiter.waitForFinished(5000));
+    QCOMPARE(waiter.exitCode(), 0);
+    QVERIFY2(took.elapsed() < RecordsLockWaitMs, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(LoadRecordTables(path)[0][0].Name, QByteArray("s4+"));
+}
+
+// A records file on a file system mounted read-only: the save says so in
+// the system's words, not as a permission.
+void TestSharedRecords::readOnlyFileSystemIsToldAsSuch()
+{
+    REQUIRE_ROOT();
+    const QString mounted = dir->filePath("ro");
+    QVERIFY(QDir().mkpath(mounted));
+    const QByteArray at = QFile::encodeName(mounted);
+    if (::mount("kemlot-test", at.constData(), "tmpfs", 0, "size=1m") != 0)
+        QSKIP("no tmpfs can be mounted here");
+    const auto unmount = qScopeGuard([&] { ::umount2(at.constData(), MNT_DETACH); });
+    const QString records = mounted + "/stat.stt";
+    QVERIFY(SaveStat({"Kept", 7}, {"Too", 6}, 1, records));
+    QCOMPARE(::mount(nullptr, at.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    const QByteArray before = readAll(records);
+    const SaveStatus status = SaveStat({"Lost", 9}, {"Gone", 8}, 1, records);
+    QVERIFY(!status);
+    QCOMPARE(status.reason, QStringLiteral("Read-only file system"));
+    QCOMPARE(readAll(records), before);
+    // Nothing there yet: the same.
+    QCOMPARE(SaveStat({"Lost", 9}, {"Gone", 8}, 1, mounted + "/other.stt").reason,
+             QStringLiteral("Read-only file system"));
 }
 
 QTEST_GUILESS_MAIN(TestSharedRecords)
