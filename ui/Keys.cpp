@@ -71,6 +71,20 @@ QList<HeldKey> &keysDown()
     return keys;
 }
 
+// The last key that went up, and where it had gone down: on a busy machine
+// the release of a repeat pair can come alone, its press a moment later.
+struct LetGo
+{
+    int key = 0;
+    quint64 timestamp = 0;
+    QPointer<const QWidget> window;
+};
+LetGo &lastLetGo()
+{
+    static LetGo letGo;
+    return letGo;
+}
+
 bool isModifier(int key)
 {
     switch (key) {
@@ -120,8 +134,17 @@ bool keyEventActs(const QWidget &target, const QKeyEvent &event)
     const auto held = std::find_if(down.begin(), down.end(), [&](const HeldKey &k) { return k.key == key; });
     const bool heldHere = held != down.end() && held->window == window;
     if (event.type() == QEvent::KeyPress) {
-        if (isRepeat(event))
+        if (isRepeat(event)) {
+            // The press of a pair whose release came alone: the key was
+            // never let go, and still belongs where it went down.
+            LetGo &letGo = lastLetGo();
+            if (held == down.end() && letGo.key == key && letGo.timestamp == event.timestamp() &&
+                event.timestamp() != 0) {
+                down.append({key, letGo.window});
+                return letGo.window == window;
+            }
             return heldHere;
+        }
         // A key that really goes down: it acts here from now on, unless
         // the window is still in its guard time.
         const bool acts = !inGuardTime(*window, key);
@@ -132,8 +155,12 @@ bool keyEventActs(const QWidget &target, const QKeyEvent &event)
     }
     if (event.isAutoRepeat())
         return heldHere;
-    if (held != down.end())
+    if (held != down.end()) {
+        lastLetGo() = {key, event.timestamp(), held->window};
         down.erase(held);
+    } else {
+        lastLetGo() = {};
+    }
     return heldHere;
 }
 

@@ -11,6 +11,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <unistd.h>
+
 namespace fixture {
 
 namespace {
@@ -41,11 +43,53 @@ bool serverFocusOn(const QWidget &window)
     return focus == static_cast<Window>(window.winId());
 }
 
+namespace {
+
+KeyCode keyCode(Display *d, Qt::Key key)
+{
+    switch (key) {
+    case Qt::Key_Space:
+        return XKeysymToKeycode(d, XK_space);
+    case Qt::Key_Backspace:
+        return XKeysymToKeycode(d, XK_BackSpace);
+    case Qt::Key_Down:
+        return XKeysymToKeycode(d, XK_Down);
+    default:
+        return XKeysymToKeycode(d, XK_Return);
+    }
+}
+
+} // namespace
+
 void serverKey(Qt::Key key, bool press)
 {
     Display *d = display();
-    const KeySym sym = key == Qt::Key_Space ? XK_space : XK_Return;
-    XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), press ? True : False, CurrentTime);
+    XTestFakeKeyEvent(d, keyCode(d, key), press ? True : False, CurrentTime);
+    XFlush(d);
+}
+
+bool serverAutoRepeat(bool on)
+{
+    Display *d = display();
+    if (!d)
+        return false;
+    XKeyboardState state{};
+    XGetKeyboardControl(d, &state);
+    if (on)
+        XAutoRepeatOn(d);
+    else
+        XAutoRepeatOff(d);
+    XSync(d, False);
+    return state.global_auto_repeat == AutoRepeatModeOn;
+}
+
+void serverRepeatApart(Qt::Key key)
+{
+    Display *d = display();
+    XTestFakeKeyEvent(d, keyCode(d, key), False, CurrentTime);
+    XSync(d, False);
+    usleep(200);
+    XTestFakeKeyEvent(d, keyCode(d, key), True, CurrentTime);
     XFlush(d);
 }
 

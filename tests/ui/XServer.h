@@ -23,8 +23,14 @@ bool serverKeysAvailable();
 // for active a moment before the window manager has given it the focus.
 bool serverFocusOn(const QWidget &window);
 // The key goes down or up as if on the keyboard; the server repeats a key
-// held down as it repeats real ones. Space and Enter only.
+// held down as it repeats real ones. Space, Enter, Backspace and Down.
 void serverKey(Qt::Key key, bool press);
+// Turns the server's own repeats of held keys on or off; whether they were on.
+bool serverAutoRepeat(bool on);
+// A repeat pair of a held key as a busy machine may deliver it: the
+// release reaches the program alone, the press a fraction of a
+// millisecond later, mostly within the same millisecond of server time.
+void serverRepeatApart(Qt::Key key);
 
 // The states a window's _NET_WM_STATE holds ("_NET_WM_STATE_SKIP_TASKBAR"),
 // as the window manager keeps them; nothing off X.

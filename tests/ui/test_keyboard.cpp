@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtMath>
@@ -65,6 +66,8 @@ private Q_SLOTS:
     void keyHeldIntoTheResultLeavesItShown();
     void repeatsQtLeftUnmarkedActNowhereButWhereTheKeyWentDown_data();
     void repeatsQtLeftUnmarkedActNowhereButWhereTheKeyWentDown();
+    void repeatPairsArrivingApartRepeatInTheirWindow_data();
+    void repeatPairsArrivingApartRepeatInTheirWindow();
     void keysRightAfterTheEndOfAMatchAnswerNothing_data();
     void keysRightAfterTheEndOfAMatchAnswerNothing();
 };
@@ -468,6 +471,104 @@ void TestKeyboard::repeatsQtLeftUnmarkedActNowhereButWhereTheKeyWentDown()
     }
     QVERIFY(!frmWin->isVisible());
     QCOMPARE(buttonsDown(), QStringList());
+}
+
+void TestKeyboard::repeatPairsArrivingApartRepeatInTheirWindow_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("server"); // the X server's own key events, where there is one
+    for (const char *where : {"name field", "list"})
+        for (bool server : {false, true})
+            QTest::addRow("%s, %s", where, server ? "the server's events" : "events with time stamps")
+                << QString(where) << server;
+}
+
+// On a busy machine the release of a held key's repeat pair reaches the
+// program alone, and its press, with the same time stamp, a moment later.
+// The key still repeats in the window it went down in: Backspace held in a
+// name field deletes once a repeat, Down held in a list moves once a repeat.
+void TestKeyboard::repeatPairsArrivingApartRepeatInTheirWindow()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, server);
+    if (server && !serverKeysAvailable())
+        QSKIP("the server's own key events need an X server");
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    const bool field = where == "name field";
+    const Qt::Key key = field ? Qt::Key_Backspace : Qt::Key_Down;
+    if (field) {
+        frmKemlot->N1->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(frmName));
+        QTRY_VERIFY(frmName->edtName1->hasSelectedText()); // as it shows
+        frmName->edtName1->setText(QString(20, 'x'));
+        frmName->edtName1->setFocus();
+        frmName->edtName1->end(false);
+    } else {
+        frmKemlot->LastGame1->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(frmStat));
+        frmStat->ListView1->setFocus();
+        frmStat->ListView1->setCurrentCell(0, 0);
+    }
+    QWidget *const front = QApplication::activeWindow();
+    QVERIFY(front);
+    if (server)
+        QVERIFY(QTest::qWaitFor([&] { return serverFocusOn(*front); }, 2000));
+    constexpr int pairs = 6;
+    int presses = 0;
+    const auto sendPress = [&](quint64 t, QEvent::Type type) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        event.setTimestamp(t);
+        if (QWidget *w = keyboard())
+            QApplication::sendEvent(w, &event);
+    };
+    // Counts the presses that reach the program.
+    struct Count : QObject
+    {
+        Qt::Key key;
+        int *presses;
+        Count(Qt::Key k, int *p)
+            : key(k)
+            , presses(p)
+        {
+            qApp->installEventFilter(this);
+        }
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            // Once a press: at the widget, not at the window that hands it on.
+            if (e->type() == QEvent::KeyPress && e->spontaneous() && o->isWidgetType() &&
+                static_cast<QKeyEvent *>(e)->key() == key)
+                ++*presses;
+            return false;
+        }
+    } count(key, &presses);
+    if (server) {
+        // Only the pairs sent here: the server's own repeats would come together.
+        const bool repeating = serverAutoRepeat(false);
+        const auto restore = qScopeGuard([&] { serverAutoRepeat(repeating); });
+        serverKey(key, true);
+        QVERIFY(QTest::qWaitFor([&] { return presses == 1; }, 2000));
+        for (int i = 0; i < pairs; ++i) {
+            serverRepeatApart(key);
+            QVERIFY(QTest::qWaitFor([&] { return presses == i + 2; }, 2000));
+        }
+        serverKey(key, false);
+        QTest::qWait(50);
+    } else {
+        sendPress(1000, QEvent::KeyPress);
+        for (int i = 0; i < pairs; ++i) {
+            const quint64 t = 1300 + quint64(i) * 33;
+            sendPress(t, QEvent::KeyRelease);
+            QCoreApplication::processEvents(); // the release alone
+            sendPress(t, QEvent::KeyPress);
+        }
+        sendPress(1600, QEvent::KeyRelease);
+    }
+    QCOMPARE(QApplication::activeWindow(), front);
+    if (field)
+        QCOMPARE(frmName->edtName1->text(), QString(20 - 1 - pairs, 'x'));
+    else
+        QCOMPARE(frmStat->ListView1->currentRow(), 1 + pairs);
 }
 
 void TestKeyboard::keysRightAfterTheEndOfAMatchAnswerNothing_data()
