@@ -134,15 +134,17 @@ public:
     }
 };
 
-// A screen reader hears the dialogs as dialogs and the splash as a frame,
+// A screen reader hears the dialogs as dialogs, those whose point is their
+// message as alerts (read whole as they appear), and the splash as a frame,
 // where a plain top-level widget would be a mere filler.
 QAccessibleInterface *accessibleWindow(const QString &className, QObject *object)
 {
     auto *window = qobject_cast<QWidget *>(object);
     if (className != QLatin1String("QWidget") || !window || !window->isWindow())
         return nullptr;
-    if (dynamic_cast<FixedWindow *>(window))
-        return new QAccessibleWidget(window, QAccessible::Dialog);
+    if (const auto *fixed = dynamic_cast<FixedWindow *>(window))
+        return new QAccessibleWidget(window,
+                                     fixed->isAlert() ? QAccessible::AlertMessage : QAccessible::Dialog);
     return new QAccessibleWidget(window, QAccessible::Window);
 }
 

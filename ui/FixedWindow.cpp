@@ -25,6 +25,11 @@ void FixedWindow::fixSize()
     setFixedSize(size());
 }
 
+void FixedWindow::readAsAlert()
+{
+    alert = true;
+}
+
 void FixedWindow::hideOnClick(QPushButton &button)
 {
     connect(&button, &QPushButton::clicked, this, [this] { hideWindow(*this); });

@@ -19,6 +19,8 @@ class FixedWindow : public QWidget
 public:
     FixedWindow();
 
+    bool isAlert() const { return alert; }
+
 protected:
     // Call after the form is set up: fixes the size the form gave.
     void fixSize();
@@ -27,6 +29,9 @@ protected:
     // The window's own button (OK, Accept, Start): Enter presses it wherever
     // the focus is in the window.
     void setOwnButton(QPushButton &button);
+    // The window's point is its message: a screen reader reads it whole as
+    // it appears, as an alert.
+    void readAsAlert();
     void closeEvent(QCloseEvent *event) override;
     // Enter presses the window's own button and Esc does what the close box
     // does, when the key really goes down: a held key repeating into a
@@ -35,6 +40,7 @@ protected:
 
 private:
     QPushButton *ownButton = nullptr;
+    bool alert = false;
 };
 
 } // namespace kemlot::ui

@@ -57,14 +57,16 @@ void TfrmKemlot::FormCreate()
     // that changes the running number costs no text editing machinery.
     // The client area and the menu bar above it; nothing else needs laying out yet.
     setFixedSize(ClientArea->width(), ClientArea->height() + MainMenu1->sizeHint().height());
-    // What a screen reader says of the bare numbers and the headings.
+    // A screen reader reads what the players read: a label's text is all it
+    // gets of the label, so no name takes the text's place; what each text
+    // is, it learns from the description.
     Label1->setAccessibleDescription(QStringLiteral("Player 1 (Space): name and presses left"));
     Label2->setAccessibleDescription(QStringLiteral("Player 2 (Enter): name and presses left"));
-    Edit1->setAccessibleName(QStringLiteral("Player 1's score"));
-    Edit2->setAccessibleName(QStringLiteral("Player 2's score"));
-    Label3->setAccessibleName(QStringLiteral("Player 1's last catch"));
-    Label4->setAccessibleName(QStringLiteral("Player 2's last catch"));
-    Edit3->setAccessibleName(QStringLiteral("The running number"));
+    Edit1->setAccessibleDescription(QStringLiteral("Player 1's score"));
+    Edit2->setAccessibleDescription(QStringLiteral("Player 2's score"));
+    Label3->setAccessibleDescription(QStringLiteral("Player 1's last catch"));
+    Label4->setAccessibleDescription(QStringLiteral("Player 2's last catch"));
+    Edit3->setAccessibleDescription(QStringLiteral("The running number"));
     setFocusPolicy(Qt::StrongFocus);
 
     Timer1.setTimerType(Qt::PreciseTimer);

@@ -32,6 +32,7 @@ class MessageWindow : public FixedWindow
 public:
     MessageWindow(const QString &caption, const QString &text)
     {
+        readAsAlert();
         shownMessages().append(this);
         setObjectName(QStringLiteral("MessageWindow"));
         setWindowTitle(caption);

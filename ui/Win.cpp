@@ -12,6 +12,7 @@ TfrmWin *frmWin = nullptr;
 
 TfrmWin::TfrmWin()
 {
+    readAsAlert();
     setupUi(this);
     fixSize();
     setLook(*Label1, {"Times New Roman", 19, true, true, Teal});

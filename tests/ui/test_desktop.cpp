@@ -8,7 +8,6 @@
 
 #include "core/RecordsFile.h"
 
-#include <QAccessible>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -32,12 +31,6 @@ double contrast(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QString accessibleName(QObject *object)
-{
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(object);
-    return a ? a->text(QAccessible::Name) : QString();
-}
-
 } // namespace
 
 class TestDesktop : public QObject
@@ -56,7 +49,6 @@ private Q_SLOTS:
     }
 
     void everyTextReadsOnADarkDesktop();
-    void screenReaderHearsNamesNotBareNumbers();
     void oneTaskBarEntryForTheProgram();
 };
 
@@ -86,27 +78,6 @@ void TestDesktop::everyTextReadsOnADarkDesktop()
     }
     QVERIFY2(poor.isEmpty(), qPrintable(poor.join('\n')));
     QVERIFY(QApplication::palette().color(QPalette::Window).lightness() > 200);
-}
-
-void TestDesktop::screenReaderHearsNamesNotBareNumbers()
-{
-    Program program;
-    QCOMPARE(accessibleName(frmName->edtName1), QStringLiteral("Player 1's name (Space)"));
-    QCOMPARE(accessibleName(frmName->edtName2), QStringLiteral("Player 2's name (Enter)"));
-    QCOMPARE(accessibleName(frmKemlot->Edit1), QStringLiteral("Player 1's score"));
-    QCOMPARE(accessibleName(frmKemlot->Edit2), QStringLiteral("Player 2's score"));
-    QCOMPARE(accessibleName(frmKemlot->Label3), QStringLiteral("Player 1's last catch"));
-    QCOMPARE(accessibleName(frmKemlot->Label4), QStringLiteral("Player 2's last catch"));
-    QCOMPARE(accessibleName(frmKemlot->Edit3), QStringLiteral("The running number"));
-    QAccessibleInterface *heading = QAccessible::queryAccessibleInterface(frmKemlot->Label1);
-    QVERIFY(heading->text(QAccessible::Description).contains("presses left"));
-    QAccessibleInterface *result = QAccessible::queryAccessibleInterface(frmWin->Label1);
-    QCOMPARE(result->text(QAccessible::Description), QStringLiteral("The result of the match"));
-    for (QWidget *dialog : std::initializer_list<QWidget *>{frmName, frmOptions, frmWin, frmStat, frmRecords,
-                                                            frmHelp, frmAbout})
-        QCOMPARE(QAccessible::queryAccessibleInterface(dialog)->role(), QAccessible::Dialog);
-    QCOMPARE(QAccessible::queryAccessibleInterface(frmSplScr)->role(), QAccessible::Window);
-    QCOMPARE(QAccessible::queryAccessibleInterface(frmKemlot)->role(), QAccessible::Window);
 }
 
 // The splash and every dialog skip the task bar, set before they are first

@@ -1,0 +1,197 @@
+#!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 the Kemlot developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The game as a screen reader meets it: an AT-SPI client in a process of
+its own reads the real game, played with the X server's own keys.
+
+    screen_reader.py KEMLOT
+
+Needs an X server in DISPLAY, xdotool, and a session bus (dbus-run-session).
+The game runs in a folder of its own where "stat.stt" is a folder, so that
+the end of the match brings up the failed-save message too. Prints a line a
+check, and exits 1 where any failed."""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+failures = []
+
+
+def check(ok, what, seen=""):
+    print(("ok: " if ok else "FAIL: ") + what + ("" if ok else "; seen: " + repr(seen)))
+    if not ok:
+        failures.append(what)
+
+
+def pump(seconds):
+    """Runs the client's event loop for a while, so that events arrive."""
+    end = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while time.monotonic() < end:
+        while context.iteration(False):
+            pass
+        time.sleep(0.01)
+
+
+def wait_for(find, seconds=10.0):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        found = find()
+        if found:
+            return found
+        pump(0.05)
+    return None
+
+
+def game_app():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == "kemlot":
+            return app
+    return None
+
+
+def windows(app):
+    return [app.getChildAtIndex(i) for i in range(app.childCount) if app.getChildAtIndex(i) is not None]
+
+
+def showing(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def descendants(node):
+    out = []
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            out.append(child)
+            out.extend(descendants(child))
+    return out
+
+
+def by_description(window, description):
+    for node in descendants(window):
+        if node.description == description:
+            return node
+    return None
+
+
+def text_of(node):
+    try:
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+    except NotImplementedError:
+        return None
+
+
+def key(*keys):
+    subprocess.run(["xdotool", "key", "--delay", "40", *keys], check=True)
+
+
+def main():
+    kemlot = sys.argv[1]
+    folder = tempfile.mkdtemp()
+    os.mkdir(os.path.join(folder, "stat.stt"))  # the records cannot be saved there
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+    env.pop("QT_QPA_PLATFORM", None)
+    game = subprocess.Popen([kemlot], cwd=folder, env=env)
+    try:
+        run(game)
+    finally:
+        game.kill()
+        game.wait()
+        os.rmdir(os.path.join(folder, "stat.stt"))
+        for name in os.listdir(folder):
+            os.remove(os.path.join(folder, name))
+        os.rmdir(folder)
+    return 1 if failures else 0
+
+
+def run(game):
+    names_heard = []
+
+    def heard(event):
+        try:
+            names_heard.append((event.source.description, event.source.name))
+        except Exception:
+            pass
+
+    pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name")
+
+    app = wait_for(game_app, 15)
+    check(app is not None, "the game is on the accessibility bus")
+    if app is None:
+        return
+    # The splash plays for five seconds, then the game window takes the keyboard.
+    main_window = wait_for(lambda: next((w for w in windows(app) if w.name == "VUSK TOLMAR" and showing(w)), None), 15)
+    check(main_window is not None, "the game window shows")
+    if main_window is None:
+        return
+    pump(5.5)  # the splash goes
+
+    key("ctrl+a")
+    names = wait_for(lambda: next((w for w in windows(app) if w.name == "Names" and showing(w)), None))
+    check(names is not None and names.getRole() == pyatspi.ROLE_DIALOG, "the names dialog is a dialog")
+    if names is None:
+        return
+    fields = [n for n in descendants(names) if n.getRole() == pyatspi.ROLE_TEXT]
+    heard_fields = sorted((f.name, text_of(f)) for f in fields)
+    check(heard_fields == [("Player 1's name (Space)", "Player1"), ("Player 2's name (Enter)", "Player2")],
+          "the name fields read their labels and their values", heard_fields)
+    key("Return")
+    pump(0.5)
+
+    counter = by_description(main_window, "The running number")
+    score1 = by_description(main_window, "Player 1's score")
+    caught1 = by_description(main_window, "Player 1's last catch")
+    check(None not in (counter, score1, caught1), "the numbers are there, each said what it is")
+    if None in (counter, score1, caught1):
+        return
+    first = counter.name
+    pump(0.3)
+    second = counter.name
+    check(re.fullmatch(r"\d\d", first or "") is not None and re.fullmatch(r"\d\d", second or "") is not None,
+          "the running number reads as its two digits", (first, second))
+    check(first != second, "the running number a reader reads runs", (first, second))
+    check(score1.name == "0" and caught1.name == "00", "a score and a catch read as numbers before a press",
+          (score1.name, caught1.name))
+    names_heard.clear()
+    key("space")
+    pump(0.3)
+    check(re.fullmatch(r"\d+", score1.name or "") is not None and score1.name == str(int(caught1.name)),
+          "player 1's press reads as the number caught and the score", (score1.name, caught1.name))
+    running = [n for d, n in names_heard if d == "The running number"]
+    check(len(running) > 5 and all(re.fullmatch(r"\d\d", n) for n in running),
+          "a listening reader hears the running number change", running[:8])
+    check(("Player 1's score", score1.name) in names_heard, "a listening reader hears the new score",
+          names_heard[-8:])
+
+    # The rest of the match; its end brings up the result and the message over it.
+    key(*(["space"] * 9 + ["Return"] * 10))
+    alerts = wait_for(lambda: [w for w in windows(app) if showing(w) and w.getRole() == pyatspi.ROLE_ALERT]
+                      if len([w for w in windows(app) if showing(w) and w.getRole() == pyatspi.ROLE_ALERT]) >= 2
+                      else None, 10) or []
+    titles = sorted(w.name for w in alerts)
+    check(titles == ["Records not saved", "Win"], "the result and the failed-save message are alerts", titles)
+    for w in alerts:
+        texts = " ".join(n.name for n in descendants(w) if n.getRole() == pyatspi.ROLE_LABEL)
+        if w.name == "Win":
+            check(texts.startswith("Победил"), "the result alert holds who won", texts)
+        else:
+            check("could not be saved" in texts and "Is a directory" in texts,
+                  "the message alert holds what went wrong", texts)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
