@@ -54,6 +54,12 @@ KeyCode keyCode(Display *d, Qt::Key key)
         return XKeysymToKeycode(d, XK_BackSpace);
     case Qt::Key_Down:
         return XKeysymToKeycode(d, XK_Down);
+    case Qt::Key_Escape:
+        return XKeysymToKeycode(d, XK_Escape);
+    case Qt::Key_Tab:
+        return XKeysymToKeycode(d, XK_Tab);
+    case Qt::Key_Alt:
+        return XKeysymToKeycode(d, XK_Alt_L);
     default:
         return XKeysymToKeycode(d, XK_Return);
     }
@@ -66,6 +72,47 @@ void serverKey(Qt::Key key, bool press)
     Display *d = display();
     XTestFakeKeyEvent(d, keyCode(d, key), press ? True : False, CurrentTime);
     XFlush(d);
+}
+
+bool windowManagerRuns()
+{
+    Display *d = display();
+    if (!d)
+        return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const bool runs =
+        XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
+                           False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && count == 1;
+    if (data)
+        XFree(data);
+    return runs;
+}
+
+int stackingPlace(const QWidget &window)
+{
+    Display *d = display();
+    if (!d || !window.testAttribute(Qt::WA_WState_Created))
+        return -1;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    int place = -1;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False), 0,
+                           1024, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto *windows = reinterpret_cast<const Window *>(data);
+        for (unsigned long i = 0; i < count; ++i)
+            if (windows[i] == static_cast<Window>(window.winId()))
+                place = int(i);
+    }
+    if (data)
+        XFree(data);
+    return place;
 }
 
 bool serverAutoRepeat(bool on)

@@ -23,8 +23,15 @@ bool serverKeysAvailable();
 // for active a moment before the window manager has given it the focus.
 bool serverFocusOn(const QWidget &window);
 // The key goes down or up as if on the keyboard; the server repeats a key
-// held down as it repeats real ones. Space, Enter, Backspace and Down.
+// held down as it repeats real ones. Space, Enter, Backspace, Down, Esc,
+// Tab and Alt.
 void serverKey(Qt::Key key, bool press);
+// Whether a window manager runs on the server (it says so on the root window).
+bool windowManagerRuns();
+// Where the window manager stacks the window among the program's and
+// others' windows, from the bottom; -1 where it does not know it.
+int stackingPlace(const QWidget &window);
+
 // Turns the server's own repeats of held keys on or off; whether they were on.
 bool serverAutoRepeat(bool on);
 // A repeat pair of a held key as a busy machine may deliver it: the

@@ -50,6 +50,9 @@ private Q_SLOTS:
 
     void everyTextReadsOnADarkDesktop();
     void oneTaskBarEntryForTheProgram();
+    void windowManagerGivesTheSplashTheKeyboard();
+    void altTabReachesEveryDialog_data();
+    void altTabReachesEveryDialog();
 };
 
 // Every text of every window against the face it is drawn on: 4.5:1 or better.
@@ -112,6 +115,61 @@ void TestDesktop::oneTaskBarEntryForTheProgram()
         if (w != frmSplScr)
             QVERIFY2(!states.contains("_NET_WM_STATE_ABOVE"), qPrintable(w->objectName()));
     }
+}
+
+// Shown as the program shows it at start, the splash gets the keyboard from
+// the window manager itself, so that Esc on it ends the program at once.
+void TestDesktop::windowManagerGivesTheSplashTheKeyboard()
+{
+    if (!serverKeysAvailable() || !windowManagerRuns())
+        QSKIP("the window manager's own doing: needs one, on an X server");
+    Program program(true);
+    frmSplScr->show(); // as the program does at start; nobody activates it
+    QVERIFY(QTest::qWaitFor([] { return serverFocusOn(*frmSplScr); }, 3000));
+    serverKey(Qt::Key_Escape, true);
+    serverKey(Qt::Key_Escape, false);
+    QTRY_COMPARE(processEnds, 1);
+}
+
+void TestDesktop::altTabReachesEveryDialog_data()
+{
+    QTest::addColumn<QString>("dialog");
+    for (const char *dialog : {"names", "options", "statistics", "records", "help", "about"})
+        QTest::newRow(dialog) << QString(dialog);
+}
+
+// A dialog that went behind the game window comes back with the window
+// manager's Alt+Tab, as any window does; it is not held above the game
+// window meanwhile.
+void TestDesktop::altTabReachesEveryDialog()
+{
+    QFETCH(QString, dialog);
+    if (!serverKeysAvailable() || !windowManagerRuns() || qgetenv("KEMLOT_WM_KEYS") != "1")
+        QSKIP("the window manager's own keys: needs one with Alt+Tab bound (KEMLOT_WM_KEYS=1)");
+    Program program;
+    const QHash<QString, QWidget *> dialogs{{"names", frmName},      {"options", frmOptions},
+                                            {"statistics", frmStat}, {"records", frmRecords},
+                                            {"help", frmHelp},       {"about", frmAbout}};
+    QVERIFY(showAndActivate(*frmKemlot));
+    QWidget *shown = dialogs.value(dialog);
+    QVERIFY(showAndActivate(*shown));
+    QVERIFY(QTest::qWaitFor([&] { return serverFocusOn(*shown); }, 3000));
+    // As a player's fingers: each key a moment after the other.
+    const auto altTab = [] {
+        for (auto [key, press] : {std::pair{Qt::Key_Alt, true}, std::pair{Qt::Key_Tab, true},
+                                  std::pair{Qt::Key_Tab, false}, std::pair{Qt::Key_Alt, false}}) {
+            serverKey(key, press);
+            QTest::qWait(60);
+        }
+    };
+    altTab(); // to the game window, which comes to the front
+    QVERIFY(QTest::qWaitFor([] { return serverFocusOn(*frmKemlot); }, 3000));
+    QTRY_VERIFY2(
+        stackingPlace(*frmKemlot) > stackingPlace(*shown),
+        qPrintable(QStringLiteral("%1 %2").arg(stackingPlace(*frmKemlot)).arg(stackingPlace(*shown))));
+    altTab(); // and back
+    QVERIFY2(QTest::qWaitFor([&] { return serverFocusOn(*shown); }, 3000),
+             "Alt+Tab did not reach the dialog");
 }
 
 QTEST_MAIN(TestDesktop)
