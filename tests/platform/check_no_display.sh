@@ -63,7 +63,7 @@ check "kemlot -display :$n" "$absent" DISPLAY=":0" "$kemlot" -display ":$n"
 # A server that takes the connection and never answers: stopped.
 Xvfb ":$n" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 server=$!
-for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+for _ in $(seq 400); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
 [ -S "/tmp/.X11-unix/X$n" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
 kill -STOP "$server"
 silent="kemlot: cannot open the X display \":$n\" (the X server there does not answer)"
