@@ -159,8 +159,7 @@ def run(game):
     if None in (counter, score1, caught1):
         return
     first = counter.name
-    pump(0.3)
-    second = counter.name
+    second = wait_for(lambda: counter.name if counter.name != first else None, 3)
     check(re.fullmatch(r"\d\d", first or "") is not None and re.fullmatch(r"\d\d", second or "") is not None,
           "the running number reads as its two digits", (first, second))
     check(first != second, "the running number a reader reads runs", (first, second))
@@ -168,14 +167,17 @@ def run(game):
           (score1.name, caught1.name))
     names_heard.clear()
     key("space")
-    pump(0.3)
+    # The game may be slow (a sanitizer build): what a reader hears, it hears within seconds.
+    wait_for(lambda: caught1.name != "00", 5)
     check(re.fullmatch(r"\d+", score1.name or "") is not None and score1.name == str(int(caught1.name)),
           "player 1's press reads as the number caught and the score", (score1.name, caught1.name))
+    wait_for(lambda: ("Player 1's score", score1.name) in names_heard
+             and len([d for d, _ in names_heard if d == "The running number"]) > 5, 5)
     running = [n for d, n in names_heard if d == "The running number"]
     check(len(running) > 5 and all(re.fullmatch(r"\d\d", n) for n in running),
           "a listening reader hears the running number change", running[:8])
     check(("Player 1's score", score1.name) in names_heard, "a listening reader hears the new score",
-          names_heard[-8:])
+          [h for h in names_heard if h[0] != "The running number"])
 
     # The rest of the match; its end brings up the result and the message over it.
     key(*(["space"] * 9 + ["Return"] * 10))
