@@ -16,6 +16,7 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
@@ -32,13 +33,14 @@ int main(int argc, char *argv[])
 
     kemlot::ui::preferX11();
     // Qt would abort without a display to open; the player gets one line.
-    if (const QString unusable =
-            kemlot::ui::unusableDisplay(kemlot::ui::displayChoice(line.platform, line.display));
-        !unusable.isEmpty()) {
+    const kemlot::ui::DisplayChoice display = kemlot::ui::displayChoice(line.platform, line.display);
+    if (const QString unusable = kemlot::ui::unusableDisplay(display); !unusable.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(unusable));
         return kemlot::ui::NoDisplayStatus;
     }
+    std::optional<kemlot::ui::DisplayStartGuard> starting(std::in_place, display);
     QApplication app(argc, argv);
+    starting.reset();
     // The window class (WM_CLASS "kemlot", "kemlot") and the desktop entry the
     // desktop groups the windows by; window captions stay as they are.
     QApplication::setApplicationName(QStringLiteral("kemlot"));

@@ -3,6 +3,7 @@
 
 #include "ui/DisplayProbe.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <xcb/xcb.h>
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -123,6 +126,46 @@ QString unusableDisplay(const DisplayChoice &choice, int answerMs)
     if (tried.isEmpty())
         return {};
     return QStringLiteral("kemlot: cannot open %1").arg(tried.join(QStringLiteral(" nor ")));
+}
+
+namespace {
+
+QByteArray guardLine;
+QList<QByteArray> heldMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void holdOrEnd(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", guardLine.constData());
+        std::_Exit(NoDisplayStatus);
+    }
+    heldMessages.append(message.toLocal8Bit());
+}
+
+} // namespace
+
+DisplayStartGuard::DisplayStartGuard(const DisplayChoice &choice)
+{
+    const QByteArray platforms = choice.platforms.isEmpty() ? QByteArrayLiteral("xcb") : choice.platforms;
+    const QString display =
+        platforms.startsWith("wayland")
+            ? QStringLiteral("the Wayland display %1")
+                  .arg(quoted(choice.waylandDisplay.isEmpty() ? QByteArrayLiteral("wayland-0")
+                                                              : choice.waylandDisplay))
+            : QStringLiteral("the X display %1").arg(quoted(choice.display));
+    guardLine =
+        QStringLiteral("kemlot: the window system could not be started on %1").arg(display).toLocal8Bit();
+    heldMessages.clear();
+    previousHandler = qInstallMessageHandler(holdOrEnd);
+}
+
+DisplayStartGuard::~DisplayStartGuard()
+{
+    qInstallMessageHandler(previousHandler);
+    for (const QByteArray &message : std::as_const(heldMessages))
+        std::fprintf(stderr, "%s\n", message.constData());
+    heldMessages.clear();
 }
 
 } // namespace kemlot::ui

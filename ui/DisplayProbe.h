@@ -38,4 +38,18 @@ QString unusableDisplay(const DisplayChoice &choice, int answerMs = DisplayAnswe
 // The exit status when there is no display to play on.
 inline constexpr int NoDisplayStatus = 1;
 
+// Held while the application object is made. The display answered when it
+// was asked, but Qt may still fail to start on it (a server that went away
+// a moment later, a platform plugin missing): then one line and the same
+// status, not Qt's abort.
+// Qt's messages meanwhile are held back and printed once it is made.
+class DisplayStartGuard
+{
+public:
+    explicit DisplayStartGuard(const DisplayChoice &choice);
+    ~DisplayStartGuard();
+    DisplayStartGuard(const DisplayStartGuard &) = delete;
+    DisplayStartGuard &operator=(const DisplayStartGuard &) = delete;
+};
+
 } // namespace kemlot::ui

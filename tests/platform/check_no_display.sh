@@ -69,8 +69,9 @@ kill -STOP "$server"
 silent="kemlot: cannot open the X display \":$n\" (the X server there does not answer)"
 check "kemlot, a server that does not answer" "$silent" DISPLAY=":$n" "$kemlot"
 check "play, a server that does not answer" "$silent" DISPLAY=":$n" "$repo/scripts/play"
-# Woken, the same server lets the game in.
+# Woken, and answering again, the same server lets the game in.
 kill -CONT "$server"
+for _ in $(seq 100); do env -i PATH="$PATH" DISPLAY=":$n" "$repo/scripts/try-display" 2>/dev/null && break; sleep 0.1; done
 status=0
 (cd "$work" && timeout 3 env -i PATH="$PATH" HOME="$work" DISPLAY=":$n" "$kemlot") >"$work/out" 2>&1 || status=$?
 if [ "$status" -eq 124 ]; then echo "ok: the server answers: the game runs"; else echo "FAIL: the game ended ($status)"; cat "$work/out"; fail=1; fi
