@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/file.h>
 
 namespace kemlot {
@@ -72,6 +73,12 @@ bool readFrom(int fd, qsizetype limit, QByteArray &out)
         out.append(chunk, n);
     }
     return true;
+}
+
+bool syncFolderOf(const QByteArray &name)
+{
+    const Descriptor folder(::open(folderOf(name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.valid() && syncFile(folder.get());
 }
 
 QByteArray folderOf(const QByteArray &name)

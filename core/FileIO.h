@@ -71,4 +71,8 @@ bool syncFile(int fd);
 // The folder of a file's name: "." for a bare name.
 QByteArray folderOf(const QByteArray &name);
 
+// Syncs the folder a file's name is in, so that a rename there reaches the
+// disk; false, with errno, where it does not.
+bool syncFolderOf(const QByteArray &name);
+
 } // namespace kemlot

@@ -145,8 +145,7 @@ ReplaceResult replaceAtomically(const QByteArray &name, const struct stat &old, 
     placed = true;
 
     // The rename itself reaches the disk with the folder.
-    const Descriptor dir(::open(folderOf(name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid() || !syncFile(dir.get()))
+    if (!syncFolderOf(name))
         return {Replace::SavedUnsure, errno};
     return {Replace::Saved};
 }

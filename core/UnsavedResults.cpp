@@ -91,10 +91,7 @@ bool writeWaiting(const QString &file, const QList<WaitingResults> &all, QString
         return false;
     }
     placed = true;
-    const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
-    const Descriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid())
-        syncFile(dir.get());
+    syncFolderOf(name); // the results are in the file either way
     return true;
 }
 

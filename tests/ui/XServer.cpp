@@ -13,6 +13,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace fixture {
 
 namespace {
@@ -74,22 +77,33 @@ void serverKey(Qt::Key key, bool press)
     XFlush(d);
 }
 
-bool windowManagerRuns()
+namespace {
+
+// A property of 32-bit values (windows, atoms), as many as it holds up to max.
+std::vector<unsigned long> property(Display *d, Window window, const char *name, Atom type, long max)
 {
-    Display *d = display();
-    if (!d)
-        return false;
-    Atom type = 0;
+    Atom actual = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
-    const bool runs =
-        XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False), 0, 1,
-                           False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-        data && count == 1;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(d, window, XInternAtom(d, name, False), 0, max, False, type, &actual, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto *items = reinterpret_cast<const unsigned long *>(data);
+        values.assign(items, items + count);
+    }
     if (data)
         XFree(data);
-    return runs;
+    return values;
+}
+
+} // namespace
+
+bool windowManagerRuns()
+{
+    Display *d = display();
+    return d && property(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).size() == 1;
 }
 
 int stackingPlace(const QWidget &window)
@@ -97,22 +111,10 @@ int stackingPlace(const QWidget &window)
     Display *d = display();
     if (!d || !window.testAttribute(Qt::WA_WState_Created))
         return -1;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    int place = -1;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_CLIENT_LIST_STACKING", False), 0,
-                           1024, False, XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-        data && format == 32) {
-        const auto *windows = reinterpret_cast<const Window *>(data);
-        for (unsigned long i = 0; i < count; ++i)
-            if (windows[i] == static_cast<Window>(window.winId()))
-                place = int(i);
-    }
-    if (data)
-        XFree(data);
-    return place;
+    const std::vector<unsigned long> stacking =
+        property(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW, 1024);
+    const auto at = std::find(stacking.begin(), stacking.end(), static_cast<unsigned long>(window.winId()));
+    return at == stacking.end() ? -1 : int(at - stacking.begin());
 }
 
 bool serverAutoRepeat(bool on)
@@ -145,23 +147,12 @@ std::optional<QStringList> windowStates(const QWidget &window)
     Display *d = display();
     if (!d || !window.testAttribute(Qt::WA_WState_Created))
         return std::nullopt;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
     QStringList states;
-    if (XGetWindowProperty(d, static_cast<Window>(window.winId()), XInternAtom(d, "_NET_WM_STATE", False), 0,
-                           64, False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-        data && format == 32) {
-        const auto *atoms = reinterpret_cast<const Atom *>(data);
-        for (unsigned long i = 0; i < count; ++i)
-            if (char *name = XGetAtomName(d, atoms[i])) {
-                states << QString::fromLatin1(name);
-                XFree(name);
-            }
-    }
-    if (data)
-        XFree(data);
+    for (unsigned long atom : property(d, static_cast<Window>(window.winId()), "_NET_WM_STATE", XA_ATOM, 64))
+        if (char *name = XGetAtomName(d, atom)) {
+            states << QString::fromLatin1(name);
+            XFree(name);
+        }
     return states;
 }
 

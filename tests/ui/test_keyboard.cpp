@@ -547,13 +547,16 @@ void TestKeyboard::repeatPairsArrivingApartRepeatInTheirWindow()
         const bool repeating = serverAutoRepeat(false);
         const auto restore = qScopeGuard([&] { serverAutoRepeat(repeating); });
         serverKey(key, true);
+        // Let go on every way out, or the key stays down on the server.
+        const auto letGo = qScopeGuard([&] {
+            serverKey(key, false);
+            QTest::qWait(50);
+        });
         QVERIFY(QTest::qWaitFor([&] { return presses == 1; }, 2000));
         for (int i = 0; i < pairs; ++i) {
             serverRepeatApart(key);
             QVERIFY(QTest::qWaitFor([&] { return presses == i + 2; }, 2000));
         }
-        serverKey(key, false);
-        QTest::qWait(50);
     } else {
         sendPress(1000, QEvent::KeyPress);
         for (int i = 0; i < pairs; ++i) {
