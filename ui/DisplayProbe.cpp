@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace kemlot::ui {
 
@@ -31,8 +32,13 @@ struct XAnswer
     std::mutex lock;
     std::condition_variable done;
     bool answered = false;
-    bool opened = false;
+    xcb_connection_t *connection = nullptr; // an open one
 };
+
+// The connection that answered stays open until Qt has made its own: an X
+// server that loses its last client resets itself, and a connection made
+// meanwhile waits for that (tens of milliseconds on a bare server).
+xcb_connection_t *heldConnection = nullptr;
 
 QString tryX(const QByteArray &display, int answerMs)
 {
@@ -43,22 +49,34 @@ QString tryX(const QByteArray &display, int answerMs)
     // process ends then, as nothing can be shown.
     std::thread([answer, display] {
         xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
-        const bool opened = xcb_connection_has_error(connection) == 0;
-        xcb_disconnect(connection);
+        if (xcb_connection_has_error(connection) != 0) {
+            xcb_disconnect(connection);
+            connection = nullptr;
+        }
         const std::lock_guard held(answer->lock);
         answer->answered = true;
-        answer->opened = opened;
+        answer->connection = connection;
         answer->done.notify_all();
     }).detach();
     std::unique_lock held(answer->lock);
     if (!answer->done.wait_for(held, std::chrono::milliseconds(answerMs), [&] { return answer->answered; }))
         return QStringLiteral("the X server there does not answer");
-    return answer->opened ? QString() : QStringLiteral("no X server there takes the connection");
+    if (!answer->connection)
+        return QStringLiteral("no X server there takes the connection");
+    if (heldConnection)
+        xcb_disconnect(heldConnection);
+    heldConnection = std::exchange(answer->connection, nullptr);
+    return {};
 }
 
-QString tryWayland(const QByteArray &name, const QByteArray &runtimeDir)
+// The Wayland display a client opens: WAYLAND_DISPLAY, else the first one.
+QByteArray waylandName(const DisplayChoice &choice)
 {
-    const QByteArray display = name.isEmpty() ? QByteArrayLiteral("wayland-0") : name;
+    return choice.waylandDisplay.isEmpty() ? QByteArrayLiteral("wayland-0") : choice.waylandDisplay;
+}
+
+QString tryWayland(const QByteArray &display, const QByteArray &runtimeDir)
+{
     const QByteArray path = display.startsWith('/') ? display : runtimeDir + '/' + display;
     if (!display.startsWith('/') && runtimeDir.isEmpty())
         return QStringLiteral("XDG_RUNTIME_DIR is not set");
@@ -78,6 +96,16 @@ QString tryWayland(const QByteArray &name, const QByteArray &runtimeDir)
 QString quoted(const QByteArray &name)
 {
     return QLatin1Char('"') + QString::fromLocal8Bit(name) + QLatin1Char('"');
+}
+
+// The display a platform opens, in the player's words: the X display ":0".
+QString displayOf(const QByteArray &platform, const DisplayChoice &choice)
+{
+    if (platform.startsWith("wayland"))
+        return QStringLiteral("the Wayland display %1").arg(quoted(waylandName(choice)));
+    if (choice.display.isEmpty())
+        return QStringLiteral("the X display");
+    return QStringLiteral("the X display %1").arg(quoted(choice.display));
 }
 
 } // namespace
@@ -103,25 +131,18 @@ QString unusableDisplay(const DisplayChoice &choice, int answerMs)
     for (const QByteArray &entry : platforms) {
         // A platform may carry its options after a colon ("xcb:foo").
         const QByteArray platform = entry.split(':').constFirst().trimmed();
+        if (platform.isEmpty())
+            continue;
         QString reason;
-        if (platform == "xcb") {
+        if (platform == "xcb")
             reason = tryX(choice.display, answerMs);
-            if (!reason.isEmpty())
-                tried << (choice.display.isEmpty()
-                              ? QStringLiteral("the X display (%1)").arg(reason)
-                              : QStringLiteral("the X display %1 (%2)").arg(quoted(choice.display), reason));
-        } else if (platform.startsWith("wayland")) {
-            reason = tryWayland(choice.waylandDisplay, choice.runtimeDir);
-            if (!reason.isEmpty())
-                tried << QStringLiteral("the Wayland display %1 (%2)")
-                             .arg(quoted(choice.waylandDisplay.isEmpty() ? QByteArrayLiteral("wayland-0")
-                                                                         : choice.waylandDisplay),
-                                  reason);
-        } else if (!platform.isEmpty()) {
+        else if (platform.startsWith("wayland"))
+            reason = tryWayland(waylandName(choice), choice.runtimeDir);
+        else
             return {}; // offscreen, a frame buffer or the like: Qt's to open
-        }
-        if (reason.isEmpty() && !platform.isEmpty())
+        if (reason.isEmpty())
             return {};
+        tried << QStringLiteral("%1 (%2)").arg(displayOf(platform, choice), reason);
     }
     if (tried.isEmpty())
         return {};
@@ -148,20 +169,17 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext &, const QString &messag
 DisplayStartGuard::DisplayStartGuard(const DisplayChoice &choice)
 {
     const QByteArray platforms = choice.platforms.isEmpty() ? QByteArrayLiteral("xcb") : choice.platforms;
-    const QString display =
-        platforms.startsWith("wayland")
-            ? QStringLiteral("the Wayland display %1")
-                  .arg(quoted(choice.waylandDisplay.isEmpty() ? QByteArrayLiteral("wayland-0")
-                                                              : choice.waylandDisplay))
-            : QStringLiteral("the X display %1").arg(quoted(choice.display));
-    guardLine =
-        QStringLiteral("kemlot: the window system could not be started on %1").arg(display).toLocal8Bit();
+    guardLine = QStringLiteral("kemlot: the window system could not be started on %1")
+                    .arg(displayOf(platforms, choice))
+                    .toLocal8Bit();
     heldMessages.clear();
     previousHandler = qInstallMessageHandler(holdOrEnd);
 }
 
 DisplayStartGuard::~DisplayStartGuard()
 {
+    if (heldConnection)
+        xcb_disconnect(std::exchange(heldConnection, nullptr));
     qInstallMessageHandler(previousHandler);
     for (const QByteArray &message : std::as_const(heldMessages))
         std::fprintf(stderr, "%s\n", message.constData());

@@ -32,7 +32,8 @@ inline constexpr int DisplayAnswerMs = 5000;
 
 // Empty where one of the platforms to try can be opened, or is one that
 // needs no display (offscreen); otherwise the line to print, naming the
-// display or displays tried.
+// display or displays tried. An X connection that answered is kept open
+// until the end of the DisplayStartGuard that follows.
 QString unusableDisplay(const DisplayChoice &choice, int answerMs = DisplayAnswerMs);
 
 // The exit status when there is no display to play on.
