@@ -48,4 +48,15 @@ std::optional<QMargins> frameExtentsAnswer(const QWidget &window)
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
 }
 
+void putHiddenWindowAt(QWidget &window, QPoint place)
+{
+    xcb_connection_t *c = xConnection();
+    if (!c || !window.testAttribute(Qt::WA_WState_Created) || window.isVisible())
+        return;
+    const std::uint32_t xy[] = {std::uint32_t(place.x()), std::uint32_t(place.y())};
+    xcb_configure_window(c, static_cast<xcb_window_t>(window.winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                         xy);
+    xcb_flush(c);
+}
+
 } // namespace kemlot::ui

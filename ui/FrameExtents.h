@@ -4,9 +4,11 @@
 #pragma once
 
 // What the X window manager tells a client about the frame it will put
-// round a window that is not shown yet (_NET_REQUEST_FRAME_EXTENTS).
+// round a window that is not shown yet (_NET_REQUEST_FRAME_EXTENTS), and
+// where a window it has let go stands.
 
 #include <QMargins>
+#include <QPoint>
 
 #include <optional>
 
@@ -20,5 +22,10 @@ bool askFrameExtents(QWidget &window);
 
 // The answer on the window, where it has come by now; never waits for it.
 std::optional<QMargins> frameExtentsAnswer(const QWidget &window);
+
+// Puts the client area of a window that is off the screen at a place, on
+// the server itself: a window manager that let the window go may have left
+// it elsewhere, and Qt, not told yet, would map it there. Nothing off X.
+void putHiddenWindowAt(QWidget &window, QPoint place);
 
 } // namespace kemlot::ui

@@ -10,6 +10,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -59,11 +60,20 @@ bool framed(const QWidget &window)
 }
 
 // The frame the window manager has put round a window; none before it has.
+// Its own word on the window comes first: Qt reads it once and keeps what
+// it read, even where that came before the frame (metacity, mutter). Else
+// Qt's frame geometry, but not while the window manager is still building
+// the frame (kwin makes it 1 x 1 and grows it after the map), when it
+// does not hold the client area.
 QMargins currentFrame(const QWidget &window)
 {
     if (!window.testAttribute(Qt::WA_WState_Created) || !window.isVisible())
         return {};
+    if (const std::optional<QMargins> said = frameExtentsAnswer(window))
+        return *said;
     const QRect frame = window.frameGeometry(), inner = window.geometry();
+    if (!frame.contains(inner))
+        return {};
     return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
             frame.bottom() - inner.bottom()};
 }
@@ -134,15 +144,19 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        auto &window = static_cast<QWidget &>(*watched);
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Expose:
         case QEvent::WindowActivate:
             break;
+        case QEvent::Hide: // where it stands now is the player's, frame or not
+            window.removeEventFilter(this);
+            deleteLater();
+            return false;
         default:
             return false;
         }
-        auto &window = static_cast<QWidget &>(*watched);
         const QMargins frame = currentFrame(window);
         if (frame.isNull())
             return false;
@@ -162,6 +176,29 @@ private:
     Rule rule;
 };
 
+// Remembers where a window stood as it hid. A window manager that lets a
+// hidden window go may leave its client area at the frame's corner
+// (metacity and mutter do), and Qt then takes that for the window's place:
+// shown again, the window would climb by its title bar every time.
+const char *const leftAtProperty = "kemlotLeftAt";
+
+class PlaceKeeper : public QObject
+{
+public:
+    explicit PlaceKeeper(QWidget &window)
+        : QObject(&window)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            watched->setProperty(leftAtProperty, static_cast<QWidget *>(watched)->geometry());
+        return false;
+    }
+};
+
 } // namespace
 
 QSize outerSize(const QWidget &window)
@@ -177,14 +214,24 @@ void placeAtCreation(QWidget &window)
     window.setProperty(ruleProperty, int(Rule::AtCreation));
 }
 
+
 // By the frame our other windows have, else the one the window manager
 // promised. Where neither is known, the window is placed by its client size
 // and centred again once its frame arrives. Without a window manager there
-// is no frame.
-void placeBeforeFirstShow(QWidget &window)
+// is no frame. Shown again, it goes back where it was left.
+void placeBeforeShow(QWidget &window)
 {
-    if (window.property(placedProperty).toBool())
+    if (window.property(placedProperty).toBool()) {
+        const QVariant leftAt = window.property(leftAtProperty);
+        if (leftAt.isValid()) {
+            // Qt may not have heard yet where the window was left; the
+            // server has it from us before the window manager looks.
+            if (window.geometry() != leftAt.toRect())
+                window.setGeometry(leftAt.toRect());
+            putHiddenWindowAt(window, leftAt.toRect().topLeft());
+        }
         return;
+    }
     const Rule rule = window.property(ruleProperty).isValid() ? Rule(window.property(ruleProperty).toInt())
                                                               : Rule::FirstShown;
     if (framed(window)) {
@@ -194,6 +241,7 @@ void placeBeforeFirstShow(QWidget &window)
     putFrameAt(window, centred(window, rule));
     if (framed(window))
         new FrameWatch(window, rule);
+    new PlaceKeeper(window);
     window.setProperty(placedProperty, true);
 }
 

@@ -36,8 +36,8 @@ QSize outerSize(const QWidget &window);
 void placeAtCreation(QWidget &window);
 
 // Puts a window where its rule says before it is first shown, by the outer
-// size it will have; nothing once it has been placed.
-void placeBeforeFirstShow(QWidget &window);
+// size it will have; before it is shown again, where it was when it hid.
+void placeBeforeShow(QWidget &window);
 
 // As at start-up: no window has been framed yet and nobody has been asked.
 // For tests.

@@ -62,7 +62,7 @@ void showWindow(QWidget &window)
     // Before every map: the window manager drops the state when the window hides.
     if (window.property(shareEntryProperty).toBool() && !window.isVisible())
         skipTaskBar(window);
-    placeBeforeFirstShow(window);
+    placeBeforeShow(window);
     window.show();
     raiseAndGiveKeyboard(window);
 }

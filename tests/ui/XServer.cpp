@@ -8,6 +8,7 @@
 #include <QtGui/qguiapplication_platform.h>
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -63,6 +64,8 @@ KeyCode keyCode(Display *d, Qt::Key key)
         return XKeysymToKeycode(d, XK_Tab);
     case Qt::Key_Alt:
         return XKeysymToKeycode(d, XK_Alt_L);
+    case Qt::Key_QuoteLeft: // the key above Tab
+        return XKeysymToKeycode(d, XK_grave);
     default:
         return XKeysymToKeycode(d, XK_Return);
     }
@@ -170,6 +173,79 @@ std::optional<QPoint> screenPosition(const QWidget &window)
     if (!XTranslateCoordinates(d, id, DefaultRootWindow(d), 0, 0, &x, &y, &child))
         return std::nullopt;
     return QPoint(x, y);
+}
+
+std::optional<QRect> screenFrame(const QWidget &window)
+{
+    const std::optional<QPoint> client = screenPosition(window);
+    if (!client)
+        return std::nullopt;
+    QRect outer(*client, window.size());
+    const std::vector<unsigned long> extents = // left, right, top, bottom
+        property(display(), static_cast<Window>(window.winId()), "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+    if (extents.size() == 4)
+        outer.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+    return outer;
+}
+
+void windowManagerMoves(const QWidget &window, QPoint by)
+{
+    Display *d = display();
+    const std::optional<QPoint> client = screenPosition(window);
+    if (!d || !client)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(window.winId());
+    event.xclient.message_type = XInternAtom(d, "_NET_MOVERESIZE_WINDOW", False);
+    event.xclient.format = 32;
+    // The window's own gravity, x and y given, from a pager.
+    event.xclient.data.l[0] = (1 << 8) | (1 << 9) | (2 << 12);
+    event.xclient.data.l[1] = client->x() + by.x();
+    event.xclient.data.l[2] = client->y() + by.y();
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(d);
+}
+
+QList<QPoint> windowManagerDetours(QPoint place, QSize size)
+{
+    Display *ours = display();
+    if (!ours)
+        return {};
+    // A connection of its own: the window's events are none of Qt's business.
+    Display *d = XOpenDisplay(DisplayString(ours));
+    if (!d)
+        return {};
+    const Window root = DefaultRootWindow(d);
+    const Window w = XCreateSimpleWindow(d, root, place.x(), place.y(), unsigned(size.width()),
+                                         unsigned(size.height()), 0, 0, WhitePixel(d, DefaultScreen(d)));
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = place.x();
+    hints.y = place.y();
+    hints.width = size.width();
+    hints.height = size.height();
+    XSetWMNormalHints(d, w, &hints);
+    XMapWindow(d, w);
+    XFlush(d);
+    QList<QPoint> detours;
+    int settled = 0;
+    for (int i = 0; i < 4000 && settled < 200; ++i) { // 2 s at most, 0.1 s in its place
+        XWindowAttributes attributes;
+        int x = 0, y = 0;
+        Window child = 0;
+        if (XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable &&
+            XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child)) {
+            if (QPoint(x, y) == place)
+                ++settled;
+            else if (!detours.contains(QPoint(x, y)))
+                detours.append(QPoint(x, y));
+        }
+        usleep(500);
+    }
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
+    return detours;
 }
 
 } // namespace fixture

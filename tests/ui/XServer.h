@@ -7,7 +7,10 @@
 // server itself (XTest), and where it shows a window. Kept apart from the
 // Qt headers, which the X headers' macros would break.
 
+#include <QList>
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QStringList>
 #include <Qt>
 
@@ -24,7 +27,7 @@ bool serverKeysAvailable();
 bool serverFocusOn(const QWidget &window);
 // The key goes down or up as if on the keyboard; the server repeats a key
 // held down as it repeats real ones. Space, Enter, Backspace, Down, Esc,
-// Tab and Alt.
+// Tab, the key above it (QuoteLeft) and Alt.
 void serverKey(Qt::Key key, bool press);
 // Whether a window manager runs on the server (it says so on the root window).
 bool windowManagerRuns();
@@ -46,5 +49,19 @@ std::optional<QStringList> windowStates(const QWidget &window);
 // Where the server shows a window's client area on the screen, whatever
 // Qt believes; nothing off X or while the window is not on the screen.
 std::optional<QPoint> screenPosition(const QWidget &window);
+// A window's outer rectangle as the server and the window manager show it:
+// the client area where the server has it, grown by the frame the window
+// manager says it put round it (_NET_FRAME_EXTENTS). Nothing off X or
+// while the window is not on the screen.
+std::optional<QRect> screenFrame(const QWidget &window);
+// The window manager moves the window by so much, frame and all, as when
+// the player drags it (_NET_MOVERESIZE_WINDOW, as a pager asks).
+void windowManagerMoves(const QWidget &window, QPoint by);
+
+// The places other than its own where the server shows a bare X window
+// (no Qt, no toolkit) of the size that asks to stand at `place`, from its
+// map until it has stood there for a while: what the window manager does
+// to every window it maps. Nothing off X.
+QList<QPoint> windowManagerDetours(QPoint place, QSize size);
 
 } // namespace fixture

@@ -111,6 +111,10 @@ void TestDesktop::oneTaskBarEntryForTheProgram()
     for (QWidget *w : std::as_const(others)) {
         QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
         const QStringList states = windowStates(*w).value_or(QStringList());
+        if (qgetenv("KEMLOT_WM") == "mutter")
+            QEXPECT_FAIL("", "mutter (43, on X, without a shell) keeps the state on no window of ours: it drops it at "
+                             "the map, and when asked again by the standard message once the window is mapped",
+                         Continue);
         QVERIFY2(states.contains("_NET_WM_STATE_SKIP_TASKBAR"), qPrintable(w->objectName()));
         if (w != frmSplScr)
             QVERIFY2(!states.contains("_NET_WM_STATE_ABOVE"), qPrintable(w->objectName()));
@@ -144,8 +148,13 @@ void TestDesktop::altTabReachesEveryDialog_data()
 void TestDesktop::altTabReachesEveryDialog()
 {
     QFETCH(QString, dialog);
-    if (!serverKeysAvailable() || !windowManagerRuns() || qgetenv("KEMLOT_WM_KEYS") != "1")
-        QSKIP("the window manager's own keys: needs one with Alt+Tab bound (KEMLOT_WM_KEYS=1)");
+    // The window manager's key that goes from window to window of one
+    // program: Alt+Tab, or where Alt+Tab goes from program to program
+    // (metacity), Alt and the key above Tab.
+    const QByteArray switchKey = qgetenv("KEMLOT_WM_KEYS");
+    if (!serverKeysAvailable() || !windowManagerRuns() || (switchKey != "Tab" && switchKey != "Above_Tab"))
+        QSKIP("the window manager's own keys: needs one with them bound (KEMLOT_WM_KEYS=Tab or Above_Tab)");
+    const Qt::Key second = switchKey == "Tab" ? Qt::Key_Tab : Qt::Key_QuoteLeft;
     Program program;
     const QHash<QString, QWidget *> dialogs{{"names", frmName},      {"options", frmOptions},
                                             {"statistics", frmStat}, {"records", frmRecords},
@@ -155,9 +164,9 @@ void TestDesktop::altTabReachesEveryDialog()
     QVERIFY(showAndActivate(*shown));
     QVERIFY(QTest::qWaitFor([&] { return serverFocusOn(*shown); }, 3000));
     // As a player's fingers: each key a moment after the other.
-    const auto altTab = [] {
-        for (auto [key, press] : {std::pair{Qt::Key_Alt, true}, std::pair{Qt::Key_Tab, true},
-                                  std::pair{Qt::Key_Tab, false}, std::pair{Qt::Key_Alt, false}}) {
+    const auto altTab = [second] {
+        for (auto [key, press] : {std::pair{Qt::Key_Alt, true}, std::pair{second, true},
+                                  std::pair{second, false}, std::pair{Qt::Key_Alt, false}}) {
             serverKey(key, press);
             QTest::qWait(60);
         }
@@ -168,6 +177,9 @@ void TestDesktop::altTabReachesEveryDialog()
         stackingPlace(*frmKemlot) > stackingPlace(*shown),
         qPrintable(QStringLiteral("%1 %2").arg(stackingPlace(*frmKemlot)).arg(stackingPlace(*shown))));
     altTab(); // and back
+    if (qgetenv("KEMLOT_WM") == "xfwm4")
+        QEXPECT_FAIL("", "xfwm4's Alt+Tab leaves out windows that skip the task bar (its cycle_minimum, on by default)",
+                     Abort);
     QVERIFY2(QTest::qWaitFor([&] { return serverFocusOn(*shown); }, 3000),
              "Alt+Tab did not reach the dialog");
 }

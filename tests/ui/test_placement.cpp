@@ -35,6 +35,8 @@ private Q_SLOTS:
     void centringRules_data();
     void centringRules();
     void gameWindowTakesItsPlaceWithoutAJump();
+    void dialogsTakeTheirPlaceWithoutAJump_data();
+    void dialogsTakeTheirPlaceWithoutAJump();
     void dialogsKeepTheirPlaceWhenShownAgain();
 };
 
@@ -95,21 +97,79 @@ void TestPlacement::gameWindowTakesItsPlaceWithoutAJump()
     if (serverKeysAvailable()) { // on X
         QVERIFY(!shownAt.isEmpty());
         const QPoint client = frmKemlot->geometry().topLeft();
+        // Where the window manager shows every new window for a moment
+        // first (kwin: its corner) is its own doing, not the program's.
+        const QList<QPoint> theirs = windowManagerDetours(client, frmKemlot->size());
         for (QPoint p : std::as_const(shownAt))
-            QCOMPARE(p, client);
+            if (!theirs.contains(p))
+                QCOMPARE(p, client);
     }
 }
 
+void TestPlacement::dialogsTakeTheirPlaceWithoutAJump_data()
+{
+    QTest::addColumn<QStringList>("dialogs");
+    QTest::newRow("names") << QStringList{"names"};
+    QTest::newRow("options") << QStringList{"options"};
+    QTest::newRow("options, then names") << QStringList{"options", "names"};
+    QTest::newRow("names, then options") << QStringList{"names", "options"};
+    QTest::newRow("statistics, then records") << QStringList{"statistics", "records"};
+}
+
+// Opened from the game window as a player opens them, one after another,
+// each dialog is centred by its outer size and stays there: the server
+// shows its client area in one place from the map until it has settled,
+// whatever the window manager's frame went through meanwhile.
+void TestPlacement::dialogsTakeTheirPlaceWithoutAJump()
+{
+    QFETCH(QStringList, dialogs);
+    Program program;
+    const QHash<QString, QWidget *> byName{{"names", frmName},      {"options", frmOptions},
+                                           {"statistics", frmStat}, {"records", frmRecords}};
+    QVERIFY(showAndActivate(*frmKemlot));
+    for (const QString &name : std::as_const(dialogs)) {
+        QWidget &dialog = *byName.value(name);
+        QList<QPoint> shownAt;
+        QTimer sample;
+        QObject::connect(&sample, &QTimer::timeout, [&] {
+            if (const auto p = screenPosition(dialog); p && dialog.isVisible())
+                shownAt.append(*p);
+        });
+        sample.start(2);
+        QVERIFY(showAndActivate(dialog));
+        QTest::qWait(400);
+        sample.stop();
+        // Where the player sees it, whatever Qt believes of the frame.
+        const QRect outer = screenFrame(dialog).value_or(dialog.frameGeometry());
+        QCOMPARE(outer.topLeft(), firstShowPlace(desktopArea(), outer.size()));
+        const QPoint client = dialog.geometry().topLeft();
+        for (QPoint p : std::as_const(shownAt))
+            QCOMPARE(p, client);
+        hideWindow(dialog);
+    }
+}
+
+// A dialog the player has moved comes back where it was left.
 void TestPlacement::dialogsKeepTheirPlaceWhenShownAgain()
 {
     Program program;
+    // Where the player sees it, whatever Qt believes of the frame.
+    const auto seen = [] { return screenFrame(*frmOptions).value_or(frmOptions->frameGeometry()); };
+    const auto seenAt = [&] { return seen().topLeft(); };
     QVERIFY(showAndActivate(*frmOptions));
-    const QPoint first = frmOptions->pos();
-    QCOMPARE(first, firstShowPlace(desktopArea(), outerSize(*frmOptions)));
-    frmOptions->move(first + QPoint(37, 21)); // dragged by the user
+    QTRY_COMPARE(seenAt(), firstShowPlace(desktopArea(), seen().size()));
+    const QPoint first = seenAt();
+    if (windowManagerRuns()) // dragged by the player
+        windowManagerMoves(*frmOptions, QPoint(37, 21));
+    else
+        frmOptions->move(first + QPoint(37, 21));
+    QTRY_VERIFY(seenAt() != first);
+    QTest::qWait(200);
+    const QPoint left = seenAt();
     hideWindow(*frmOptions);
     QVERIFY(showAndActivate(*frmOptions));
-    QCOMPARE(frmOptions->pos(), first + QPoint(37, 21));
+    QTest::qWait(200);
+    QCOMPARE(seenAt(), left);
 }
 
 QTEST_MAIN(TestPlacement)
