@@ -214,7 +214,6 @@ void placeAtCreation(QWidget &window)
     window.setProperty(ruleProperty, int(Rule::AtCreation));
 }
 
-
 // By the frame our other windows have, else the one the window manager
 // promised. Where neither is known, the window is placed by its client size
 // and centred again once its frame arrives. Without a window manager there
