@@ -159,20 +159,29 @@ std::optional<QStringList> windowStates(const QWidget &window)
     return states;
 }
 
+namespace {
+
+// Where the server shows a window's top-left corner; nothing while it is
+// not on the screen.
+std::optional<QPoint> shownAt(Display *d, Window w)
+{
+    XWindowAttributes attributes;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XGetWindowAttributes(d, w, &attributes) || attributes.map_state != IsViewable ||
+        !XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return QPoint(x, y);
+}
+
+} // namespace
+
 std::optional<QPoint> screenPosition(const QWidget &window)
 {
     Display *d = display();
     if (!d || !window.testAttribute(Qt::WA_WState_Created))
         return std::nullopt;
-    int x = 0, y = 0;
-    Window child = 0;
-    const auto id = static_cast<Window>(window.winId());
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(d, id, &attributes) || attributes.map_state != IsViewable)
-        return std::nullopt;
-    if (!XTranslateCoordinates(d, id, DefaultRootWindow(d), 0, 0, &x, &y, &child))
-        return std::nullopt;
-    return QPoint(x, y);
+    return shownAt(d, static_cast<Window>(window.winId()));
 }
 
 std::optional<QRect> screenFrame(const QWidget &window)
@@ -231,15 +240,11 @@ QList<QPoint> windowManagerDetours(QPoint place, QSize size)
     QList<QPoint> detours;
     int settled = 0;
     for (int i = 0; i < 4000 && settled < 200; ++i) { // 2 s at most, 0.1 s in its place
-        XWindowAttributes attributes;
-        int x = 0, y = 0;
-        Window child = 0;
-        if (XGetWindowAttributes(d, w, &attributes) && attributes.map_state == IsViewable &&
-            XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child)) {
-            if (QPoint(x, y) == place)
+        if (const std::optional<QPoint> p = shownAt(d, w)) {
+            if (*p == place)
                 ++settled;
-            else if (!detours.contains(QPoint(x, y)))
-                detours.append(QPoint(x, y));
+            else if (!detours.contains(*p))
+                detours.append(*p);
         }
         usleep(500);
     }
