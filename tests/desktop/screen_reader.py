@@ -13,7 +13,7 @@ check, and exits 1 where any failed."""
 
 import os
 import re
-import subprocess
+import shutil
 import sys
 import tempfile
 import time
@@ -21,13 +21,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-failures = []
-
-
-def check(ok, what, seen=""):
-    print(("ok: " if ok else "FAIL: ") + what + ("" if ok else "; seen: " + repr(seen)))
-    if not ok:
-        failures.append(what)
+from checks import check, end, failures, key, start_game
 
 
 def pump(seconds):
@@ -95,30 +89,21 @@ def text_of(node):
         return None
 
 
-def key(*keys):
-    subprocess.run(["xdotool", "key", "--delay", "40", *keys], check=True)
-
-
 def main():
     kemlot = sys.argv[1]
-    folder = tempfile.mkdtemp()
-    os.mkdir(os.path.join(folder, "stat.stt"))  # the records cannot be saved there
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
-    env.pop("QT_QPA_PLATFORM", None)
-    game = subprocess.Popen([kemlot], cwd=folder, env=env)
+    root = tempfile.mkdtemp()
+    folder = os.path.join(root, "game")
+    os.makedirs(os.path.join(folder, "stat.stt"))  # the records cannot be saved there
+    game = start_game(kemlot, folder, root)
     try:
-        run(game)
+        run()
     finally:
-        game.kill()
-        game.wait()
-        os.rmdir(os.path.join(folder, "stat.stt"))
-        for name in os.listdir(folder):
-            os.remove(os.path.join(folder, name))
-        os.rmdir(folder)
+        end(game)
+        shutil.rmtree(root)
     return 1 if failures else 0
 
 
-def run(game):
+def run():
     names_heard = []
 
     def heard(event):
