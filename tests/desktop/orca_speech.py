@@ -1,0 +1,163 @@
+#!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 the Kemlot developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The game as Orca, the screen reader, says it: two real matches played with
+the X server's own keys, one whose records are saved and one whose records
+cannot be (its "stat.stt" is a folder).
+
+    orca_speech.py KEMLOT
+
+Needs an X server in DISPLAY, xdotool, a session bus (dbus-run-session), orca
+and speech-dispatcher. Orca runs in English with folders of its own; its
+speech server is a speech-dispatcher of this test's own, whose one voice
+writes what reaches it into a file, so no sound device is needed. Prints a
+line a check, and exits 1 where any failed."""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from checks import check, end, failures, key, start_game
+
+RESULT = re.compile(r"Победил(?: Player[12]|а Дружба!)")
+
+
+class Orca:
+    """Orca and its speech server, each in folders of this test's own. The
+    speech server's one voice writes each text that reaches it into a file,
+    ended by a NUL: what the player would hear, in order."""
+
+    def __init__(self, root):
+        self.voice_file = os.path.join(root, "voice")
+        home = {name: os.path.join(root, name) for name in ("config", "data", "cache", "runtime", "speech")}
+        for folder in home.values():
+            os.makedirs(folder, mode=0o700)
+        os.makedirs(os.path.join(home["speech"], "modules"))
+        with open(os.path.join(home["speech"], "speechd.conf"), "w") as conf:
+            conf.write('AddModule "voice" "sd_generic" "voice.conf"\n'
+                       'DefaultModule voice\n'
+                       'AudioOutputMethod "alsa"\n'
+                       'AudioALSADevice "null"\n')
+        with open(os.path.join(home["speech"], "modules", "voice.conf"), "w") as conf:
+            # Each text whole, as it came: not cut at its stops, no marks taken out.
+            conf.write("GenericExecuteSynth \"printf '%%s\\\\0' \\'$DATA\\' >> %s\"\n" % self.voice_file)
+            conf.write('GenericMaxChunkLength 100000\nGenericDelimiters ""\nGenericStripPunctChars ""\n'
+                       'AddVoice "en" "male1" "plain"\nGenericLanguage "en" "en" "utf-8"\n')
+        env = dict(os.environ,
+                   XDG_CONFIG_HOME=home["config"], XDG_DATA_HOME=home["data"],
+                   XDG_CACHE_HOME=home["cache"], XDG_RUNTIME_DIR=home["runtime"],
+                   GSETTINGS_BACKEND="memory", LC_ALL="C.UTF-8", LANGUAGE="")
+        self.speech = subprocess.Popen(
+            ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", home["speech"],
+             "--log-dir", root], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        socket = os.path.join(home["runtime"], "speech-dispatcher", "speechd.sock")
+        self.orca = None
+        if self._wait(lambda: os.path.exists(socket), 10):
+            self.orca = subprocess.Popen(["orca"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    @staticmethod
+    def _wait(done, seconds):
+        end_at = time.monotonic() + seconds
+        while time.monotonic() < end_at:
+            if done():
+                return True
+            time.sleep(0.1)
+        return done()
+
+    def said(self):
+        """What Orca has said so far, a text an item, in order."""
+        try:
+            with open(self.voice_file, encoding="utf-8", errors="replace") as voice:
+                return voice.read().split("\0")[:-1]
+        except FileNotFoundError:
+            return []
+
+    def says(self, pattern, since=0, seconds=15):
+        """Waits until Orca says something that matches, after its first
+        `since` utterances; gives the utterance, or None."""
+        found = []
+
+        def heard():
+            found[:] = [s for s in self.said()[since:] if re.search(pattern, s)]
+            return bool(found)
+
+        return found[0] if self._wait(heard, seconds) else None
+
+    def close(self):
+        if self.orca is not None:
+            end(self.orca)
+        end(self.speech)
+
+
+def play_match(orca, since):
+    """Plays a whole match in the game that has just started: the names
+    dialog first, then ten presses each."""
+    shown = orca.says(r"^VUSK TOLMAR frame", since, 20)
+    check(shown is not None, "Orca says the game window when it shows", orca.said()[since:])
+    time.sleep(6)  # the splash plays for five seconds before the game window takes the keys
+    start = len(orca.said())
+    key("ctrl+a")
+    names = orca.says(r"^Names dialog", start)
+    field = orca.says(r"^Player 1's name \(Space\)", start)
+    check(names is not None and field is not None,
+          "Orca says the names dialog and its field by its label", orca.said()[start:])
+    key("Return")
+    time.sleep(1)
+    key(*(["space"] * 10 + ["Return"] * 10), delay_ms=60)
+
+
+def main():
+    kemlot = os.path.abspath(sys.argv[1])
+    root = tempfile.mkdtemp()
+    orca = Orca(root)
+    try:
+        ready = orca.orca is not None and orca.says(r"^Screen reader on", 0, 30) is not None
+        check(ready, "Orca comes up and speaks", orca.said())
+        if ready:
+            run(orca, kemlot, root)
+    finally:
+        orca.close()
+        shutil.rmtree(root)
+    return 1 if failures else 0
+
+
+def run(orca, kemlot, root):
+    home = os.path.join(root, "player")
+    saved = os.path.join(root, "saved")
+    os.mkdir(saved)
+    start = len(orca.said())
+    game = start_game(kemlot, saved, home)
+    try:
+        play_match(orca, start)
+        result = orca.says(RESULT.pattern, start)
+        check(result is not None, "at the end of a saved match Orca says who won", orca.said()[start:])
+    finally:
+        end(game)
+
+    unsaved = os.path.join(root, "unsaved")
+    os.makedirs(os.path.join(unsaved, "stat.stt"))
+    start = len(orca.said())
+    game = start_game(kemlot, unsaved, home)
+    try:
+        play_match(orca, start)
+        message = orca.says(r"could not be saved", start)
+        check(message is not None and orca.says(r"Records not saved", start, 0) is not None,
+              "when the records cannot be saved Orca says the message and its text", orca.said()[start:])
+        # Return closes the message once it has the keys and its first half
+        # second is over: a key before that was meant for the match.
+        orca.says(r"^OK push button", orca.said().index(message) if message else start)
+        time.sleep(1)
+        start = len(orca.said())
+        key("Return")
+        result = orca.says(RESULT.pattern, start)
+        check(result is not None, "once the message is gone Orca says who won", orca.said()[start:])
+    finally:
+        end(game)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
