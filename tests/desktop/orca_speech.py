@@ -15,6 +15,7 @@ line a check, and exits 1 where any failed."""
 
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -43,21 +44,30 @@ class Orca:
                        'AudioOutputMethod "alsa"\n'
                        'AudioALSADevice "null"\n')
         with open(os.path.join(home["speech"], "modules", "voice.conf"), "w") as conf:
-            # Each text whole, as it came: not cut at its stops, no marks taken out.
-            conf.write("GenericExecuteSynth \"printf '%%s\\\\0' \\'$DATA\\' >> %s\"\n" % self.voice_file)
-            conf.write('GenericMaxChunkLength 100000\nGenericDelimiters ""\nGenericStripPunctChars ""\n'
+            # Each text whole, as it came: cut and stripped only at the unit
+            # separator, which no text holds (the module takes no empty list).
+            conf.write("GenericExecuteSynth \"printf '%%s\\\\0' \\'$DATA\\' >> %s\"\n" % shlex.quote(self.voice_file))
+            conf.write('GenericMaxChunkLength 100000\nGenericDelimiters "\x1f"\nGenericStripPunctChars "\x1f"\n'
                        'AddVoice "en" "male1" "plain"\nGenericLanguage "en" "en" "utf-8"\n')
-        env = dict(os.environ,
-                   XDG_CONFIG_HOME=home["config"], XDG_DATA_HOME=home["data"],
-                   XDG_CACHE_HOME=home["cache"], XDG_RUNTIME_DIR=home["runtime"],
-                   GSETTINGS_BACKEND="memory", LC_ALL="C.UTF-8", LANGUAGE="")
+        self.root, self.home = root, home
+        self.env = dict(os.environ,
+                        XDG_CONFIG_HOME=home["config"], XDG_DATA_HOME=home["data"],
+                        XDG_CACHE_HOME=home["cache"], XDG_RUNTIME_DIR=home["runtime"],
+                        GSETTINGS_BACKEND="memory", LC_ALL="C.UTF-8", LANGUAGE="")
+        self.speech = self.orca = None
+
+    def start(self):
+        """Starts the speech server, then Orca once the server listens; tells
+        whether Orca came up and spoke."""
+        quiet = {"env": self.env, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
         self.speech = subprocess.Popen(
-            ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", home["speech"],
-             "--log-dir", root], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        socket = os.path.join(home["runtime"], "speech-dispatcher", "speechd.sock")
-        self.orca = None
-        if self._wait(lambda: os.path.exists(socket), 10):
-            self.orca = subprocess.Popen(["orca"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", self.home["speech"],
+             "--log-dir", self.root], **quiet)
+        socket = os.path.join(self.home["runtime"], "speech-dispatcher", "speechd.sock")
+        if not self._wait(lambda: os.path.exists(socket), 10):
+            return False
+        self.orca = subprocess.Popen(["orca"], **quiet)
+        return self.says(r"^Screen reader on", 0, 30) is not None
 
     @staticmethod
     def _wait(done, seconds):
@@ -88,9 +98,9 @@ class Orca:
         return found[0] if self._wait(heard, seconds) else None
 
     def close(self):
-        if self.orca is not None:
-            end(self.orca)
-        end(self.speech)
+        for process in (self.orca, self.speech):
+            if process is not None:
+                end(process)
 
 
 def play_match(orca, since):
@@ -115,7 +125,7 @@ def main():
     root = tempfile.mkdtemp()
     orca = Orca(root)
     try:
-        ready = orca.orca is not None and orca.says(r"^Screen reader on", 0, 30) is not None
+        ready = orca.start()
         check(ready, "Orca comes up and speaks", orca.said())
         if ready:
             run(orca, kemlot, root)
