@@ -51,14 +51,8 @@ void waitUntil(qint64 ms)
 int main(int argc, char *argv[])
 {
     ::umask(022);
-    if (argc >= 4 && std::strcmp(argv[argc - 2], "--as") == 0) {
-        if (!kemlot::driver::becomeUser(argv[argc - 1])) {
-            std::fprintf(stderr, "records_user: cannot become %s: %s\n", argv[argc - 1],
-                         std::strerror(errno));
-            return 2;
-        }
-        argc -= 2;
-    }
+    if (!kemlot::driver::takeUserOption(argc, argv, "records_user"))
+        return 2;
     if (argc == 6 && std::strcmp(argv[1], "save") == 0) {
         const QString path = QString::fromLocal8Bit(argv[2]);
         const int id = std::atoi(argv[4]);

@@ -6,6 +6,7 @@
 #include "core/Game.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
+#include "support/Files.h"
 #include "support/MatchDriver.h"
 
 #include <QDir>
@@ -17,11 +18,8 @@
 
 #include <memory>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 using namespace kemlot;
+using kemlot::driver::HeldLock;
 
 // AddressSanitizer holds freed memory back on purpose, so memory use says
 // nothing about leaks there (LeakSanitizer checks those instead).
@@ -492,9 +490,8 @@ void TestGame::resultsOfAHeldFileAreSavedAfterTheNextMatch()
     Fixture f;
     const QString path = f.dir.filePath("stat.stt");
     QVERIFY(SaveStat({"Earlier", 1}, {"Game", 2}, 1, path));
-    const int held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    QVERIFY(held >= 0);
-    QCOMPARE(::flock(held, LOCK_EX), 0);
+    HeldLock held(path, LOCK_EX);
+    QVERIFY(held.held());
     f.game.StartMatch("Anna", "Boris");
     QVERIFY(f.pressAll(Player1Key, QList<int>(10, 3)));
     QVERIFY(f.pressAll(Player2Key, QList<int>(10, 2)));
@@ -503,7 +500,7 @@ void TestGame::resultsOfAHeldFileAreSavedAfterTheNextMatch()
                           ": The file is in use by another game; kept in " + f.game.waitingResultsFile()),
              1);
     QCOMPARE(LoadRecordTables(path)[0][0], (TScoreRec{"Game", 2}));
-    ::close(held);
+    held.letGo();
 
     f.port.log.clear();
     f.game.StartMatch("Carl", "Dora");
@@ -527,10 +524,8 @@ void TestGame::waitingResultsOutliveTheGame()
     QTemporaryDir dir;
     const QString path = dir.filePath("stat.stt"), waiting = dir.filePath("state/kemlot/unsaved-results");
     QVERIFY(SaveStat({"Earlier", 1}, {"Game", 2}, 1, path));
-    const int held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    QVERIFY(held >= 0);
-    QCOMPARE(::flock(held, LOCK_SH), 0);
-    const auto release = qScopeGuard([&] { ::close(held); });
+    HeldLock held(path, LOCK_SH);
+    QVERIFY(held.held());
     {
         RecordingPort port;
         Game game(port, path, waiting);
@@ -555,7 +550,7 @@ void TestGame::waitingResultsOutliveTheGame()
     game.StartMatch("Carl", "Dora");
     game.StopMatch(); // still held: they wait on
     QCOMPARE(readWaiting(waiting).size(), 1);
-    ::flock(held, LOCK_UN);
+    held.letGo();
     game.StartMatch("Carl", "Dora");
     game.StopMatch();
     QVERIFY(!QFileInfo::exists(waiting));

@@ -35,6 +35,7 @@ using namespace kemlot;
 
 namespace {
 
+using kemlot::driver::HeldLock;
 using kemlot::driver::readAll;
 using kemlot::driver::writeAll;
 
@@ -430,15 +431,14 @@ void TestSharedRecords::fileHeldByAnotherGameIsWaitedForAWhile()
 {
     QVERIFY(SaveStat({"First", 10}, {"Second", 5}, 1, path));
     const QByteArray before = readAll(path);
-    const int held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    QVERIFY(held >= 0);
-    QCOMPARE(::flock(held, LOCK_EX), 0);
+    HeldLock held(path, LOCK_EX);
+    QVERIFY(held.held());
     const SaveStatus status = SaveStat({"Waits", 50}, {"Too", 40}, 1, path);
     QVERIFY(!status);
     QVERIFY(status.inUse);
     QCOMPARE(status.reason, QStringLiteral("The file is in use by another game"));
     QCOMPARE(readAll(path), before);
-    ::close(held);
+    held.letGo();
     QVERIFY(SaveStat({"Waits", 50}, {"Too", 40}, 1, path));
     QCOMPARE(LoadRecordTables(path)[0][0], (TScoreRec{"Waits", 50}));
 }
@@ -587,10 +587,8 @@ void TestSharedRecords::groupFolderSharesTheFileWhateverTheUmask()
 void TestSharedRecords::waiterLocksTheFileThatReplacedTheOneItWaitedFor()
 {
     QVERIFY(SaveStat({"First", 10}, {"Second", 5}, 1, path));
-    const int held = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    QVERIFY(held >= 0);
-    QCOMPARE(::flock(held, LOCK_EX), 0);
-    const auto release = qScopeGuard([&] { ::close(held); });
+    HeldLock held(path, LOCK_EX);
+    QVERIFY(held.held());
     QProcess waiter;
     QElapsedTimer took;
     took.start();

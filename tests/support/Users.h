@@ -10,6 +10,10 @@
 #include <QByteArray>
 #include <QList>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include <grp.h>
 #include <unistd.h>
 
@@ -29,6 +33,21 @@ inline bool becomeUser(const char *user)
     const gid_t group = gid_t(ids[1].toUInt());
     gid_t extra = ids.size() > 2 ? gid_t(ids[2].toUInt()) : group;
     return setgroups(1, &extra) == 0 && setgid(group) == 0 && setuid(uid_t(ids[0].toUInt())) == 0;
+}
+
+// Where a helper program's command line ends in "--as UID:GID[:GROUP]",
+// becomes that user and leaves the two words out of argc; false, said on
+// stderr under the program's name, where it cannot.
+inline bool takeUserOption(int &argc, char *argv[], const char *program)
+{
+    if (argc < 3 || std::strcmp(argv[argc - 2], "--as") != 0)
+        return true;
+    if (!becomeUser(argv[argc - 1])) {
+        std::fprintf(stderr, "%s: cannot become %s: %s\n", program, argv[argc - 1], std::strerror(errno));
+        return false;
+    }
+    argc -= 2;
+    return true;
 }
 
 } // namespace kemlot::driver

@@ -34,14 +34,8 @@ using namespace kemlot::ui;
 
 int main(int argc, char *argv[])
 {
-    if (argc >= 3 && std::strcmp(argv[argc - 2], "--as") == 0) {
-        if (!kemlot::driver::becomeUser(argv[argc - 1])) {
-            std::fprintf(stderr, "game_process: cannot become %s: %s\n", argv[argc - 1],
-                         std::strerror(errno));
-            return 2;
-        }
-        argc -= 2;
-    }
+    if (!kemlot::driver::takeUserOption(argc, argv, "game_process"))
+        return 2;
     QByteArray expected;
     if (argc >= 3 && std::strcmp(argv[argc - 2], "--expect") == 0) {
         expected = argv[argc - 1];
