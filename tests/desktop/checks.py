@@ -3,6 +3,7 @@
 """What the desktop checks share: their checks, the player's keys, and the
 game run in folders of its own."""
 
+import contextlib
 import os
 import signal
 import subprocess
@@ -22,15 +23,20 @@ def key(*keys, delay_ms=40):
     subprocess.run(["xdotool", "key", "--delay", str(delay_ms), *keys], check=True)
 
 
-def start_game(kemlot, folder, home):
-    """Starts the game in the folder, heard by screen readers, with the user's
-    folders (its state: results that wait for their records file) under home,
-    so that no run leaves anything in the real user's."""
+@contextlib.contextmanager
+def running_game(kemlot, folder, home):
+    """The game in the folder while the block runs, heard by screen readers,
+    with the user's folders (its state: results that wait for their records
+    file) under home, so that no run leaves anything in the real user's."""
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
     env.pop("QT_QPA_PLATFORM", None)
     for name in ("CONFIG", "DATA", "STATE", "CACHE"):
         env["XDG_%s_HOME" % name] = os.path.join(home, name.lower())
-    return subprocess.Popen([kemlot], cwd=folder, env=env)
+    game = subprocess.Popen([kemlot], cwd=folder, env=env)
+    try:
+        yield game
+    finally:
+        end(game)
 
 
 def end(process):

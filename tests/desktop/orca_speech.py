@@ -22,9 +22,10 @@ import sys
 import tempfile
 import time
 
-from checks import check, end, failures, key, start_game
+from checks import check, end, failures, key, running_game
 
-RESULT = re.compile(r"Победил(?: Player[12]|а Дружба!)")
+# Who won, as the result says it.
+RESULT = r"Победил(?: Player[12]|а Дружба!)"
 
 
 class Orca:
@@ -70,13 +71,16 @@ class Orca:
         return self.says(r"^Screen reader on", 0, 30) is not None
 
     @staticmethod
-    def _wait(done, seconds):
+    def _wait(find, seconds):
+        """What find gives first that is not empty, within the time; else
+        what it gives at the end."""
         end_at = time.monotonic() + seconds
         while time.monotonic() < end_at:
-            if done():
-                return True
+            found = find()
+            if found:
+                return found
             time.sleep(0.1)
-        return done()
+        return find()
 
     def said(self):
         """What Orca has said so far, a text an item, in order."""
@@ -89,13 +93,7 @@ class Orca:
     def says(self, pattern, since=0, seconds=15):
         """Waits until Orca says something that matches, after its first
         `since` utterances; gives the utterance, or None."""
-        found = []
-
-        def heard():
-            found[:] = [s for s in self.said()[since:] if re.search(pattern, s)]
-            return bool(found)
-
-        return found[0] if self._wait(heard, seconds) else None
+        return self._wait(lambda: next((s for s in self.said()[since:] if re.search(pattern, s)), None), seconds)
 
     def close(self):
         for process in (self.orca, self.speech):
@@ -140,19 +138,15 @@ def run(orca, kemlot, root):
     saved = os.path.join(root, "saved")
     os.mkdir(saved)
     start = len(orca.said())
-    game = start_game(kemlot, saved, home)
-    try:
+    with running_game(kemlot, saved, home):
         play_match(orca, start)
-        result = orca.says(RESULT.pattern, start)
+        result = orca.says(RESULT, start)
         check(result is not None, "at the end of a saved match Orca says who won", orca.said()[start:])
-    finally:
-        end(game)
 
     unsaved = os.path.join(root, "unsaved")
     os.makedirs(os.path.join(unsaved, "stat.stt"))
     start = len(orca.said())
-    game = start_game(kemlot, unsaved, home)
-    try:
+    with running_game(kemlot, unsaved, home):
         play_match(orca, start)
         message = orca.says(r"could not be saved", start)
         check(message is not None and orca.says(r"Records not saved", start, 0) is not None,
@@ -163,10 +157,8 @@ def run(orca, kemlot, root):
         time.sleep(1)
         start = len(orca.said())
         key("Return")
-        result = orca.says(RESULT.pattern, start)
+        result = orca.says(RESULT, start)
         check(result is not None, "once the message is gone Orca says who won", orca.said()[start:])
-    finally:
-        end(game)
 
 
 if __name__ == "__main__":

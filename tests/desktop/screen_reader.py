@@ -21,7 +21,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-from checks import check, end, failures, key, start_game
+from checks import check, failures, key, running_game
 
 
 def pump(seconds):
@@ -94,11 +94,10 @@ def main():
     root = tempfile.mkdtemp()
     folder = os.path.join(root, "game")
     os.makedirs(os.path.join(folder, "stat.stt"))  # the records cannot be saved there
-    game = start_game(kemlot, folder, root)
     try:
-        run()
+        with running_game(kemlot, folder, root):
+            run()
     finally:
-        end(game)
         shutil.rmtree(root)
     return 1 if failures else 0
 
