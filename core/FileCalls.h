@@ -18,7 +18,7 @@ struct FileCalls
     ssize_t (*pwrite)(int fd, const void *data, std::size_t size, off_t offset);
     int (*fsync)(int fd);
     int (*ftruncate)(int fd, off_t length);
-    int (*rename)(const char *from, const char *to);
+    int (*renameat)(int fromFolder, const char *from, int toFolder, const char *to);
 };
 
 // The calls in use; tests change them and put them back.

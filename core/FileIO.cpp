@@ -6,10 +6,12 @@
 #include "core/FileCalls.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,7 +20,7 @@ namespace kemlot {
 
 FileCalls systemFileCalls()
 {
-    return {::pwrite, ::fsync, ::ftruncate, ::rename};
+    return {::pwrite, ::fsync, ::ftruncate, ::renameat};
 }
 
 FileCalls &fileCalls()
@@ -75,10 +77,40 @@ bool readFrom(int fd, qsizetype limit, QByteArray &out)
     return true;
 }
 
-bool syncFolderOf(const QByteArray &name)
+bool syncFolder(int folder)
 {
-    const Descriptor folder(::open(folderOf(name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return folder.valid() && syncFile(folder.get());
+    const Descriptor readable(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return readable.valid() && syncFile(readable.get());
+}
+
+namespace {
+
+constexpr char NameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int ChanceLength = 6;
+
+} // namespace
+
+Descriptor makeTemporaryAt(int folder, const QByteArray &prefix, QByteArray &made)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        made = prefix;
+        for (int i = 0; i < ChanceLength; ++i)
+            made += NameCharacters[QRandomGenerator::system()->bounded(int(sizeof NameCharacters - 1))];
+        Descriptor fd(
+            ::openat(folder, made.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (fd.valid() || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return Descriptor();
+}
+
+bool isTemporaryName(const QByteArray &name, const QByteArray &prefix)
+{
+    if (!name.startsWith(prefix) || name.size() != prefix.size() + ChanceLength)
+        return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(),
+                       [](char c) { return c != 0 && std::strchr(NameCharacters, c); });
 }
 
 QByteArray folderOf(const QByteArray &name)

@@ -32,6 +32,11 @@ public:
     Descriptor(Descriptor &&other) noexcept
         : fd(std::exchange(other.fd, -1))
     {}
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        reset(std::exchange(other.fd, -1));
+        return *this;
+    }
 
     int get() const { return fd; }
     bool valid() const { return fd >= 0; }
@@ -71,8 +76,15 @@ bool syncFile(int fd);
 // The folder of a file's name: "." for a bare name.
 QByteArray folderOf(const QByteArray &name);
 
-// Syncs the folder a file's name is in, so that a rename there reaches the
-// disk; false, with errno, where it does not.
-bool syncFolderOf(const QByteArray &name);
+// Syncs a folder, given by a descriptor of any kind, so that a rename or an
+// unlink there reaches the disk; false, with errno, where it does not.
+bool syncFolder(int folder);
+
+// A file made new in the folder, never one that was there: the prefix and
+// six letters or digits of chance, private to the player; its name in made.
+Descriptor makeTemporaryAt(int folder, const QByteArray &prefix, QByteArray &made);
+
+// Whether a name is the prefix and six letters or digits, as made above.
+bool isTemporaryName(const QByteArray &name, const QByteArray &prefix);
 
 } // namespace kemlot

@@ -164,9 +164,10 @@ void Game::FinishMatch()
     // where its results are if not in the records, and what else the save
     // met.
     const SaveStatus &saved = outcome.status;
-    if (!saved || !saved.unsure.isEmpty() || !saved.damagedCopy.isEmpty())
-        port.tellRecords({QFileInfo(records).absoluteFilePath(), saved.saved, saved.reason, outcome.keptIn,
-                          outcome.notKept, saved.unsure, saved.damagedCopy});
+    if (!saved || !saved.unsure.isEmpty() || !saved.damagedCopy.isEmpty() || !outcome.setAside.isEmpty())
+        port.tellRecords({QFileInfo(records).absoluteFilePath(), saved.saved, saved.inUse, saved.reason,
+                          outcome.keptIn, outcome.notKept, saved.unsure, saved.damagedCopy,
+                          outcome.setAside});
 }
 
 void Game::showHeadings()

@@ -5,7 +5,7 @@
 
 #include "core/Random.h"
 #include "core/RecordsFile.h"
-#include "core/UnsavedResults.h"
+#include "core/WaitingResults.h"
 #include "core/WindowPort.h"
 
 #include <QByteArray>
@@ -60,10 +60,10 @@ struct GameState
 class Game
 {
 public:
-    // Results the records file could not take wait in waitingFile, the
-    // player's own, until a later save takes them.
+    // Results the records file could not take wait in the player's store
+    // (waitingFolder) until a later save takes them.
     explicit Game(WindowPort &windows, QString recordsPath = RecordsFileName,
-                  QString waitingFile = unsavedResultsFile());
+                  QString waitingFolder = waitingResultsFolder());
 
     void Initialise();
     void Tick();
@@ -84,7 +84,7 @@ public:
 
     const GameState &state() const { return s; }
     const QString &recordsPath() const { return records; }
-    const QString &waitingResultsFile() const { return waiting; }
+    const QString &waitingFolder() const { return waiting; }
 
     static QByteArray counterText(std::int32_t counter);
     static QByteArray headingText(const QByteArray &name, std::int32_t pressesLeft);

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kemlot {
 
@@ -86,7 +87,20 @@ struct MatchResults
     friend bool operator==(const MatchResults &, const MatchResults &) = default;
 };
 
-// Loads, inserts every match's results in their order and rewrites the
+// How a save that takes the results waiting for the file went.
+struct SaveOutcome
+{
+    SaveStatus status;
+    // Not saved: the folder the results wait in to be saved later, or,
+    // where they could not be kept, why (and they are lost).
+    QString keptIn;
+    QString notKept;
+    // Waiting results that could not be read whole: set aside here, unsaved.
+    QStringList setAside;
+};
+
+// Loads, inserts the results waiting for the file (see
+// core/WaitingResults.h) and then these, in their order, and rewrites the
 // file, all under the file's lock, waiting at most waitMs for another
 // game. Where the folder takes a new file that can keep the old one's
 // owner, group, mode and links, the new records are written beside the
@@ -95,7 +109,10 @@ struct MatchResults
 // of that fails, gets its old bytes and length back. Either way a failed
 // save leaves the old file as it was, and only bytes that reached the disk
 // are reported saved. A file the reader could not use whole is copied
-// first. Leftover temporary files of killed games go.
+// first. Leftover temporary files of killed games go. Not saved, these
+// results wait in the store. No store given, none is used.
+SaveOutcome saveWithWaiting(const QList<MatchResults> &results, const QString &path, const QString &store,
+                            int waitMs = RecordsLockWaitMs);
 SaveStatus SaveResults(const QList<MatchResults> &results, const QString &path = RecordsFileName,
                        int waitMs = RecordsLockWaitMs);
 SaveStatus SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel,

@@ -18,7 +18,7 @@ namespace kemlot {
 
 namespace {
 
-constexpr int MaxLinks = 8;
+constexpr int MaxLinks = 40; // as the system itself allows
 
 QString shown(const QByteArray &name)
 {
@@ -47,17 +47,39 @@ QString openReason(int error, const QByteArray &name)
     return systemReason(error);
 }
 
+bool isPlayersOrRoots(const struct stat &st)
+{
+    return st.st_uid == ::geteuid() || st.st_uid == 0;
+}
+
 // A file the program makes in a folder its group shares is the group's
 // too, whatever the umask: another member's game may write it next.
-void shareWithFolderGroup(int fd, const QByteArray &name)
+void shareWithFolderGroup(int fd, int folderFd)
 {
     struct stat folder, st;
-    if (::stat(folderOf(name).constData(), &folder) != 0 || !(folder.st_mode & S_IWGRP) ||
-        ::fstat(fd, &st) != 0)
+    if (::fstat(folderFd, &folder) != 0 || !(folder.st_mode & S_IWGRP) || ::fstat(fd, &st) != 0)
         return;
     if (st.st_gid != folder.st_gid && ::fchown(fd, uid_t(-1), folder.st_gid) != 0)
         return; // not a member: the folder's group could not write it anyway
     ::fchmod(fd, (st.st_mode & 07777) | S_IRGRP | S_IWGRP);
+}
+
+QByteArrayList partsOf(const QByteArray &path)
+{
+    QByteArrayList parts;
+    for (const QByteArray &part : path.split('/'))
+        if (!part.isEmpty() && part != ".")
+            parts.append(part);
+    return parts;
+}
+
+QByteArray currentFolder()
+{
+    QByteArray here(PATH_MAX, Qt::Uninitialized);
+    if (!::getcwd(here.data(), std::size_t(here.size())))
+        return QByteArrayLiteral(".");
+    here.truncate(qsizetype(std::strlen(here.constData())));
+    return here == "/" ? QByteArray() : here;
 }
 
 } // namespace
@@ -67,64 +89,108 @@ SaveStatus failed(int error)
     return notSaved(systemReason(error ? error : EIO));
 }
 
-RecordsName resolveRecordsName(const QString &path)
+Reached reachPath(const QByteArray &path)
 {
-    QByteArray name = QFile::encodeName(path);
-    for (int links = 0; links <= MaxLinks; ++links) {
+    Reached reached;
+    QByteArray at; // the folder reached so far, absolute; "" is the root
+    const auto startAt = [&](bool root) {
+        reached.folder.reset(::open(root ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        at = root ? QByteArray() : currentFolder();
+    };
+    const auto fail = [&](const QString &why) {
+        reached.folder.reset();
+        reached.refused = why;
+        return std::move(reached);
+    };
+    startAt(path.startsWith('/'));
+    QByteArrayList ahead = partsOf(path);
+    std::reverse(ahead.begin(), ahead.end());
+    int links = 0;
+    while (reached.folder.valid() && !ahead.isEmpty()) {
+        const QByteArray part = ahead.takeLast();
+        const QByteArray here = at + '/' + part;
+        const bool last = ahead.isEmpty();
         struct stat st;
-        if (::lstat(name.constData(), &st) != 0) {
-            if (errno == ENOENT)
-                return {name, {}}; // a save makes it
-            return {{}, systemReason(errno)};
+        if (::fstatat(reached.folder.get(), part.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT && last) {
+                reached.name = part; // a save makes it
+                reached.path = here;
+                return reached;
+            }
+            return fail(systemReason(errno));
         }
-        if (!S_ISLNK(st.st_mode))
-            return {name, {}};
-        if (st.st_uid != ::geteuid() && st.st_uid != 0)
-            return {{}, refusedLink(name)};
-        QByteArray target(PATH_MAX, Qt::Uninitialized);
-        const ssize_t n = ::readlink(name.constData(), target.data(), std::size_t(target.size()));
-        if (n < 0)
-            return {{}, systemReason(errno)};
-        if (n >= target.size())
-            return {{}, systemReason(ENAMETOOLONG)};
-        target.truncate(n);
-        name = target.startsWith('/') ? target : folderOf(name) + '/' + target;
+        if (S_ISLNK(st.st_mode)) {
+            if (!isPlayersOrRoots(st))
+                return fail(refusedLink(here));
+            QByteArray target(PATH_MAX, Qt::Uninitialized);
+            const ssize_t n = ::readlinkat(reached.folder.get(), part.constData(), target.data(),
+                                           std::size_t(target.size()));
+            if (n <= 0 || n >= target.size() || ++links > MaxLinks)
+                return fail(systemReason(n < 0                ? errno
+                                         : n == 0             ? ENOENT
+                                         : n >= target.size() ? ENAMETOOLONG
+                                                              : ELOOP));
+            target.truncate(n);
+            if (target.startsWith('/'))
+                startAt(true);
+            QByteArrayList more = partsOf(target);
+            std::reverse(more.begin(), more.end());
+            ahead += more;
+            if (ahead.isEmpty()) // a link to the root, or to "."
+                return fail(systemReason(EISDIR));
+            continue;
+        }
+        if (last) {
+            reached.name = part;
+            reached.path = here;
+            return reached;
+        }
+        if (!S_ISDIR(st.st_mode))
+            return fail(systemReason(ENOTDIR));
+        Descriptor next(
+            ::openat(reached.folder.get(), part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened;
+        if (!next.valid() || ::fstat(next.get(), &opened) != 0 || !sameFile(opened, st))
+            return fail(openReason(next.valid() ? ELOOP : errno, here));
+        reached.folder = std::move(next);
+        at = part == ".." ? at.left(std::max<qsizetype>(at.lastIndexOf('/'), 0)) : here;
     }
-    return {{}, systemReason(ELOOP)};
+    return fail(systemReason(reached.folder.valid() ? EISDIR : errno));
 }
 
-bool othersMayWriteFolderOf(const QByteArray &name)
+bool othersMayWrite(int folder)
 {
-    struct stat folder;
-    if (::stat(folderOf(name).constData(), &folder) != 0)
+    struct stat st;
+    if (::fstat(folder, &st) != 0)
         return true; // what cannot be looked at is not the player's own
-    const bool othersOwn = folder.st_uid != ::geteuid() && folder.st_uid != 0;
-    return othersOwn || (folder.st_mode & (S_IWGRP | S_IWOTH));
+    return !isPlayersOrRoots(st) || (st.st_mode & (S_IWGRP | S_IWOTH));
 }
 
 Descriptor openForReading(const QString &path, int waitMs, QString &refused)
 {
     refused.clear();
-    const RecordsName records = resolveRecordsName(path);
-    if (!records.refused.isEmpty()) {
+    const Reached records = reachPath(QFile::encodeName(path));
+    if (!records.ok()) {
         refused = records.refused;
         return Descriptor();
     }
+    const int folder = records.folder.get();
+    const char *name = records.name.constData();
     // Only a regular file is read: a pipe or a device of that name would
     // block the game or never end.
     struct stat st;
-    if (::lstat(records.name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
         return Descriptor();
-    Descriptor fd(::open(records.name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    Descriptor fd(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
     if (!fd.valid()) {
         if (errno == ELOOP)
-            refused = openReason(ELOOP, records.name);
+            refused = openReason(ELOOP, records.path);
         return Descriptor();
     }
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return Descriptor();
-    if (st.st_nlink > 1 && othersMayWriteFolderOf(records.name)) {
-        refused = refusedHardLink(records.name);
+    if (st.st_nlink > 1 && othersMayWrite(folder)) {
+        refused = refusedHardLink(records.path);
         return Descriptor();
     }
     // A save that rewrites this file in place holds it meanwhile. One that
@@ -137,12 +203,12 @@ Descriptor openForReading(const QString &path, int waitMs, QString &refused)
 
 SaveStatus lockForSave(const QString &path, LockedFile &file, int waitMs)
 {
-    const RecordsName records = resolveRecordsName(path);
-    if (!records.refused.isEmpty())
-        return notSaved(records.refused);
-    file.name = records.name;
-    const char *name = file.name.constData();
-    SaveStatus inUse = notSaved(QStringLiteral("The file is in use by another game"));
+    file.at = reachPath(QFile::encodeName(path));
+    if (!file.at.ok())
+        return notSaved(file.at.refused);
+    const int folder = file.at.folder.get();
+    const char *name = file.at.name.constData();
+    SaveStatus inUse = notSaved(QStringLiteral("Another program holds a lock on the file"));
     inUse.inUse = true;
 
     QElapsedTimer waited;
@@ -150,29 +216,29 @@ SaveStatus lockForSave(const QString &path, LockedFile &file, int waitMs)
     for (;;) {
         file.created = false;
         struct stat named;
-        if (::lstat(name, &named) == 0) {
+        if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0) {
             // Nothing but a regular file is opened: a device may act on an open.
             if (S_ISDIR(named.st_mode))
                 return failed(EISDIR);
             if (S_ISLNK(named.st_mode))
-                return notSaved(openReason(ELOOP, file.name));
+                return notSaved(openReason(ELOOP, file.at.path));
             if (!S_ISREG(named.st_mode))
                 return notSaved(QStringLiteral("Not a regular file"));
         } else if (errno != ENOENT) {
             return failed(errno);
         }
-        file.fd.reset(::open(name, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+        file.fd.reset(::openat(folder, name, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
         if (!file.fd.valid() && errno == ENOENT) {
-            file.fd.reset(::open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+            file.fd.reset(::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
             // Another game made it meanwhile: again, within the wait.
             if (!file.fd.valid() && errno == EEXIST && waited.elapsed() < waitMs)
                 continue;
             file.created = file.fd.valid();
             if (file.created)
-                shareWithFolderGroup(file.fd.get(), file.name);
+                shareWithFolderGroup(file.fd.get(), folder);
         }
         if (!file.fd.valid())
-            return notSaved(openReason(errno, file.name));
+            return notSaved(openReason(errno, file.at.path));
         if (::fstat(file.fd.get(), &file.st) != 0)
             return failed(errno);
         if (!S_ISREG(file.st.st_mode))
@@ -181,8 +247,8 @@ SaveStatus lockForSave(const QString &path, LockedFile &file, int waitMs)
         // whether its owner wants it written.
         if (!(file.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
             return failed(EACCES);
-        if (file.st.st_nlink > 1 && othersMayWriteFolderOf(file.name))
-            return notSaved(refusedHardLink(file.name));
+        if (file.st.st_nlink > 1 && othersMayWrite(folder))
+            return notSaved(refusedHardLink(file.at.path));
 
         // The lock, and meanwhile an eye on the name: a file put in the
         // place of this one is the one to lock.
@@ -194,13 +260,14 @@ SaveStatus lockForSave(const QString &path, LockedFile &file, int waitMs)
                 return failed(errno);
             if (waited.elapsed() >= waitMs)
                 return inUse;
-            if (::lstat(name, &named) != 0 || !sameFile(named, file.st)) {
+            if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(named, file.st)) {
                 replaced = true;
                 break;
             }
             ::usleep(2000);
         }
-        if (!replaced && ::lstat(name, &named) == 0 && sameFile(named, file.st)) {
+        if (!replaced && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(named, file.st)) {
             ::fstat(file.fd.get(), &file.st); // as it is now that nobody else writes it
             if (file.st.st_nlink > 0)
                 return saved();

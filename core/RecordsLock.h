@@ -4,11 +4,12 @@
 #pragma once
 
 // Reaching the records file safely, and its locked transaction. The folder
-// may be shared with people who do not trust each other: a symbolic link is
-// followed only where the player or root made it, the file is opened so
-// that a link put in its place meanwhile is refused, and where other users
-// may write the folder a file with a second name is left alone. A save
-// holds a lock on the very file the name stands for.
+// may be shared with people who do not trust each other: a path is walked
+// one name at a time, and a symbolic link anywhere on it is followed only
+// where the player or root made it; every folder on the way is held open,
+// so that a link put in the place of one meanwhile is refused; and where
+// other users may write the folder a file with a second name is left
+// alone. A save holds a lock on the very file the name stands for.
 
 #include "core/FileIO.h"
 #include "core/RecordsFile.h"
@@ -22,18 +23,22 @@ namespace kemlot {
 
 SaveStatus failed(int error);
 
-// The records file's own name, with the player's links followed (it may
-// not exist yet); or, where it may not be used, why.
-struct RecordsName
+// The end of a path: the folder its last name is in, held open (O_PATH),
+// and that name, which need not exist yet; or why it may not be used.
+struct Reached
 {
+    Descriptor folder;
     QByteArray name;
+    QByteArray path; // the whole path, absolute, links followed: for the players
     QString refused;
-};
-RecordsName resolveRecordsName(const QString &path);
 
-// Whether users other than the player (and root) may write the folder the
-// file is in: it is theirs, or open to a group or to all.
-bool othersMayWriteFolderOf(const QByteArray &name);
+    bool ok() const { return folder.valid(); }
+};
+Reached reachPath(const QByteArray &path);
+
+// Whether users other than the player (and root) may write a folder: it is
+// theirs, or open to a group or to all.
+bool othersMayWrite(int folder);
 
 // The records file open for reading, locked for sharing for at most
 // waitMs; invalid where there is none to read, with refused saying why
@@ -45,7 +50,7 @@ Descriptor openForReading(const QString &path, int waitMs, QString &refused);
 // lock on the one it replaced would guard nothing).
 struct LockedFile
 {
-    QByteArray name; // the file's own name, links followed
+    Reached at;
     Descriptor fd;
     struct stat st = {};
     bool created = false; // there was no file; this save made it

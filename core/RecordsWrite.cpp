@@ -5,10 +5,9 @@
 
 #include "core/FileCalls.h"
 #include "core/FileIO.h"
-#include "core/RecordsLock.h"
-#include "core/UserFolders.h"
+#include "core/RecordsFormat.h"
 
-#include <QDateTime>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QScopeGuard>
 
@@ -28,124 +27,111 @@ namespace {
 // live save holds the lock all the while its temporary file exists, and
 // takes milliseconds.
 constexpr qint64 LeftoverAgeSeconds = 10;
-constexpr char TemporaryMark[] = ".kemlot-save-";
+// A folder of the records holds a handful of names; one holding many more
+// is not read to its end at every save.
+constexpr int SweptNames = 512;
 
-QByteArray fileNameOf(const QByteArray &name)
+// The same bytes in a file of the player's own already: a copy made before.
+bool holdsAlready(int folder, const QByteArray &name, const QByteArray &bytes)
 {
-    return name.mid(name.lastIndexOf('/') + 1);
+    const Descriptor fd(::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st;
+    QByteArray there;
+    return fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+           st.st_size == bytes.size() && readFrom(fd.get(), bytes.size(), there) && there == bytes;
 }
 
-bool isNameCharacter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-// Copies a file from its start to another descriptor, whole.
-bool copyWhole(int from, int to)
-{
-    char chunk[65536];
-    off_t at = 0;
-    for (;;) {
-        const ssize_t n = readAt(from, chunk, sizeof chunk, at);
-        if (n <= 0)
-            return n == 0;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(to, chunk + done, std::size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                if (w == 0)
-                    errno = ENOSPC;
-                return false;
-            }
-            done += w;
-        }
-        at += n;
-    }
-}
-
-// A new file in the folder, never one that is there: the copy's name with a
-// number added where the plain one is taken.
-Descriptor makeNew(const QByteArray &base, mode_t mode, QByteArray &made)
+// A copy of the bytes as a new file in the folder, never over one that is
+// there, unless that one holds the same bytes; its name in made.
+bool keepCopy(int folder, const QByteArray &base, const QByteArray &bytes, mode_t mode, QByteArray &made)
 {
     for (int n = 1; n <= 100; ++n) {
         made = n == 1 ? base : base + '-' + QByteArray::number(n);
-        Descriptor fd(::open(made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-        if (fd.valid() || errno != EEXIST)
-            return fd;
+        Descriptor fd(
+            ::openat(folder, made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+        if (!fd.valid() && errno == EEXIST) {
+            if (holdsAlready(folder, made, bytes))
+                return true;
+            continue;
+        }
+        if (!fd.valid())
+            return false;
+        if (writeFrom(fd.get(), bytes) && syncFile(fd.get()) && fd.close() == 0)
+            return true;
+        const int error = errno;
+        ::unlinkat(folder, made.constData(), 0); // the half copy just made
+        errno = error;
+        return false;
     }
     errno = EEXIST;
-    return Descriptor();
+    return false;
 }
 
 } // namespace
 
-QByteArray temporaryPattern(const QByteArray &name)
+QByteArray temporaryPrefix(const QByteArray &records)
 {
-    return folderOf(name) + "/." + fileNameOf(name) + TemporaryMark + "XXXXXX";
+    return '.' + records + ".kemlot-save-";
 }
 
-bool isTemporaryName(const QByteArray &records, const QByteArray &fileName)
+void removeLeftovers(const LockedFile &file, const QSet<QByteArray> &spared)
 {
-    const QByteArray start = '.' + fileNameOf(records) + TemporaryMark;
-    if (!fileName.startsWith(start) || fileName.size() != start.size() + 6)
-        return false;
-    return std::all_of(fileName.begin() + start.size(), fileName.end(), isNameCharacter);
-}
-
-void removeLeftovers(const QByteArray &name)
-{
-    const Descriptor folder(::open(folderOf(name).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid())
-        return;
-    DIR *entries = ::fdopendir(::dup(folder.get()));
+    const int folder = file.at.folder.get();
+    DIR *entries = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!entries)
         return;
     const auto closeEntries = qScopeGuard([&] { ::closedir(entries); });
+    const QByteArray prefix = temporaryPrefix(file.at.name);
     const std::time_t old = std::time(nullptr) - LeftoverAgeSeconds;
+    int looked = 0;
     while (const dirent *entry = ::readdir(entries)) {
-        const QByteArray file(entry->d_name);
-        if (!isTemporaryName(name, file))
+        if (++looked > SweptNames)
+            return;
+        const QByteArray name(entry->d_name);
+        if (!isTemporaryName(name, prefix) || spared.contains(name))
             continue;
         struct stat st;
-        if (::fstatat(folder.get(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
             st.st_uid == ::geteuid() && st.st_mtime < old)
-            ::unlinkat(folder.get(), entry->d_name, 0);
+            ::unlinkat(folder, entry->d_name, 0);
     }
 }
 
-ReplaceResult replaceAtomically(const QByteArray &name, const struct stat &old, const QByteArray &bytes)
+Temporary makeReplacement(const LockedFile &file)
 {
+    Temporary temporary;
     // A rename would part the file from its other names.
-    if (old.st_nlink > 1)
-        return {Replace::NotDone, EMLINK};
-    QByteArray temporary = temporaryPattern(name);
-    Descriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.valid())
-        return {Replace::NotDone, errno};
-    bool placed = false;
-    const auto removeUnplaced = qScopeGuard([&] {
-        if (!placed)
-            ::unlink(temporary.constData());
-    });
-
-    const auto notDone = [] { return ReplaceResult{Replace::NotDone, errno}; };
+    if (file.st.st_nlink > 1) {
+        errno = EMLINK;
+        return temporary;
+    }
+    const int folder = file.at.folder.get();
+    temporary.fd = makeTemporaryAt(folder, temporaryPrefix(file.at.name), temporary.name);
+    if (!temporary.fd.valid())
+        return temporary;
     // The same owner and group as the old file: a group-shared file stays
     // shared. Where they cannot be kept, the file is written in place.
+    const struct stat &old = file.st;
     const uid_t owner = old.st_uid == ::geteuid() ? uid_t(-1) : old.st_uid;
     const gid_t group = old.st_gid == ::getegid() ? gid_t(-1) : old.st_gid;
-    if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(fd.get(), owner, group) != 0)
-        return notDone();
-    if (::fchmod(fd.get(), old.st_mode & 07777) != 0)
-        return notDone();
-    if (!writeFrom(fd.get(), bytes) || !syncFile(fd.get()) || fd.close() != 0)
-        return notDone();
-    if (fileCalls().rename(temporary.constData(), name.constData()) != 0)
-        return notDone();
-    placed = true;
+    if (((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(temporary.fd.get(), owner, group) != 0) ||
+        ::fchmod(temporary.fd.get(), old.st_mode & 07777) != 0) {
+        const int error = errno;
+        ::unlinkat(folder, temporary.name.constData(), 0);
+        temporary.fd.reset();
+        errno = error;
+    }
+    return temporary;
+}
 
+ReplaceResult replaceWith(const LockedFile &file, Temporary &temporary, const QByteArray &bytes)
+{
+    const int folder = file.at.folder.get();
+    if (!writeFrom(temporary.fd.get(), bytes) || !syncFile(temporary.fd.get()) || temporary.fd.close() != 0 ||
+        fileCalls().renameat(folder, temporary.name.constData(), folder, file.at.name.constData()) != 0)
+        return {Replace::NotDone, errno};
     // The rename itself reaches the disk with the folder.
-    if (!syncFolderOf(name))
+    if (!syncFolder(folder))
         return {Replace::SavedUnsure, errno};
     return {Replace::Saved};
 }
@@ -178,35 +164,19 @@ SaveStatus writeInPlace(int fd, const QByteArray &old, const QByteArray &bytes)
     return status;
 }
 
-QString keepDamagedCopy(int fd, const QByteArray &name, const struct stat &st, const QString &privateFolder,
-                        QString &reason)
+QString keepDamagedCopy(const LockedFile &file, const QByteArray &old, int privateFolder,
+                        const QString &privatePath, QString &reason)
 {
-    const QByteArray stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1();
-    const QByteArray copyName = fileNameOf(name) + ".damaged-" + stamp;
+    const QByteArray bytes = old.left(DamagedCopySize);
+    const QByteArray base = file.at.name + ".damaged-" +
+                            QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16);
+    QByteArray made;
     // Beside the file, readable as the file was; else private to the player.
-    const auto attempt = [&](const QByteArray &base, mode_t mode, QString &made) {
-        QByteArray file;
-        Descriptor copy = makeNew(base, mode, file);
-        if (!copy.valid())
-            return false;
-        if (copyWhole(fd, copy.get()) && syncFile(copy.get()) && copy.close() == 0) {
-            made = QFile::decodeName(file);
-            return true;
-        }
-        const int error = errno;
-        ::unlink(file.constData()); // the half copy just made
-        errno = error;
-        return false;
-    };
-    QString made;
-    if (attempt(folderOf(name) + '/' + copyName, st.st_mode & 0666, made))
-        return made;
-    const int besideError = errno;
-    if (makePrivateFolder(privateFolder) &&
-        attempt(QFile::encodeName(privateFolder) + '/' + copyName, 0600, made))
-        return made;
-    reason = systemReason(besideError);
+    if (keepCopy(file.at.folder.get(), base, bytes, file.st.st_mode & 0666, made))
+        return QFile::decodeName(folderOf(file.at.path) + '/' + made);
+    reason = systemReason(errno);
+    if (privateFolder >= 0 && keepCopy(privateFolder, base, bytes, 0600, made))
+        return privatePath + QLatin1Char('/') + QFile::decodeName(made);
     return {};
 }
 

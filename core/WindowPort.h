@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace kemlot {
 
@@ -29,11 +30,13 @@ struct RecordsNews
 {
     QString path; // the records file, absolute
     bool saved = false;
-    QString reason;      // not saved: the reason the system gave
-    QString keptIn;      // not saved: the file the results wait in for the next save
-    QString notKept;     // not saved, and not kept either: why; the results are lost
-    QString unsure;      // saved, but the folder could not be synced: why
-    QString damagedCopy; // the file could not be read whole; its old bytes are kept here
+    bool inUse = false;   // not saved: another program held the file, which may be free for the next match
+    QString reason;       // not saved: the reason the system gave
+    QString keptIn;       // not saved: the file the results wait in for the next save
+    QString notKept;      // not saved, and not kept either: why; the results are lost
+    QString unsure;       // saved, but the folder could not be synced: why
+    QString damagedCopy;  // the file could not be read whole; its old bytes are kept here
+    QStringList setAside; // waiting results that could not be read, kept aside unsaved
 };
 
 // Everything the rules ask of the windows. The game window implements it;

@@ -282,38 +282,43 @@ bool TfrmKemlot::statNowChecked() const
 
 void TfrmKemlot::tellRecords(const RecordsNews &news)
 {
-    const QString damaged =
-        QStringLiteral("The records file could not be read whole; its old bytes are kept in\n%1.")
-            .arg(news.damagedCopy);
+    QStringList told;
     if (!news.saved) {
         QString text =
             QStringLiteral("The results of this match could not be saved in the records file\n%1:\n%2.")
                 .arg(news.path, news.reason);
-        if (!news.keptIn.isEmpty())
-            text +=
-                QStringLiteral("\n\nThey are kept in\n%1\nand go into the records with the next match saved "
-                               "there.")
-                    .arg(news.keptIn);
-        else
+        if (news.keptIn.isEmpty())
             text +=
                 QStringLiteral("\n\nThey could not be kept either (%1): they are lost.").arg(news.notKept);
-        if (!news.damagedCopy.isEmpty())
-            text += QStringLiteral("\n\n") + damaged;
-        showMessage(QStringLiteral("Records not saved"), text);
-        return;
+        else if (news.inUse)
+            text += QStringLiteral("\n\nThey are kept in\n%1\nand go into the records with the next match "
+                                   "saved there.")
+                        .arg(news.keptIn);
+        else
+            text += QStringLiteral("\n\nThey are kept in\n%1\nand go into the records with the first match "
+                                   "saved there once the file can be written.")
+                        .arg(news.keptIn);
+        told << text;
     }
-    QStringList told;
     if (!news.damagedCopy.isEmpty())
-        told << QStringLiteral(
-                    "The records file\n%1\ncould not be read whole. Its old bytes are kept in\n%2;\nthe "
-                    "file now holds the records that could be read, and this match's.")
-                    .arg(news.path, news.damagedCopy);
+        told << (news.saved
+                     ? QStringLiteral("The records file\n%1\ncould not be read whole. Its old bytes are "
+                                      "kept in\n%2;\nthe file now holds the records that could be read, "
+                                      "and this match's.")
+                           .arg(news.path, news.damagedCopy)
+                     : QStringLiteral("The records file could not be read whole; its old bytes are kept "
+                                      "in\n%1.")
+                           .arg(news.damagedCopy));
     if (!news.unsure.isEmpty())
         told << QStringLiteral(
                     "The results of this match are in the records file\n%1,\nbut its folder could not "
                     "be synced (%2): a power cut now might still lose them.")
                     .arg(news.path, news.unsure);
-    showMessage(QStringLiteral("Records saved"), told.join(QStringLiteral("\n\n")));
+    if (!news.setAside.isEmpty())
+        told << QStringLiteral("Waiting results that could not be read were set aside, unsaved:\n%1")
+                    .arg(news.setAside.join(QLatin1Char('\n')));
+    showMessage(news.saved ? QStringLiteral("Records saved") : QStringLiteral("Records not saved"),
+                told.join(QStringLiteral("\n\n")));
 }
 
 } // namespace kemlot::ui

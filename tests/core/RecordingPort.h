@@ -64,6 +64,8 @@ public:
             entry += "; unsure: " + news.unsure;
         if (!news.damagedCopy.isEmpty())
             entry += "; damaged, copied to " + news.damagedCopy;
+        if (!news.setAside.isEmpty())
+            entry += "; set aside: " + news.setAside.join(", ");
         log.append(entry);
     }
 

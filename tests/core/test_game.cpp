@@ -37,7 +37,7 @@ namespace {
 struct Fixture
 {
     Fixture()
-        : game(port, dir.filePath("stat.stt"), dir.filePath("state/unsaved-results"))
+        : game(port, dir.filePath("stat.stt"), dir.filePath("state/kemlot"))
     {
         port.game = &game;
         game.Initialise();
@@ -473,7 +473,7 @@ void TestGame::finishThatCannotSaveSaysSoOnce()
 
     // The match ends as any other; then, once, the players are told.
     const QString told = "not saved " + QFileInfo(f.dir.filePath("stat.stt")).absoluteFilePath() +
-                         ": Is a directory; kept in " + f.game.waitingResultsFile();
+                         ": Is a directory; kept in " + f.game.waitingFolder();
     QCOMPARE(f.port.log.mid(3),
              (QStringList{"timer off", "result", "speed", "refreshRecords", "show result", "menu Options on",
                           "menu Start on", "menu Stop off", told, "refreshStatistics now"}));
@@ -497,7 +497,7 @@ void TestGame::resultsOfAHeldFileAreSavedAfterTheNextMatch()
     QVERIFY(f.pressAll(Player2Key, QList<int>(10, 2)));
     QVERIFY(!f.state().Playing);
     QCOMPARE(f.port.count("not saved " + QFileInfo(path).absoluteFilePath() +
-                          ": The file is in use by another game; kept in " + f.game.waitingResultsFile()),
+                          ": Another program holds a lock on the file; kept in " + f.game.waitingFolder()),
              1);
     QCOMPARE(LoadRecordTables(path)[0][0], (TScoreRec{"Game", 2}));
     held.letGo();
@@ -522,7 +522,7 @@ void TestGame::resultsOfAHeldFileAreSavedAfterTheNextMatch()
 void TestGame::waitingResultsOutliveTheGame()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("stat.stt"), waiting = dir.filePath("state/kemlot/unsaved-results");
+    const QString path = dir.filePath("stat.stt"), waiting = dir.filePath("state/kemlot");
     QVERIFY(SaveStat({"Earlier", 1}, {"Game", 2}, 1, path));
     HeldLock held(path, LOCK_SH);
     QVERIFY(held.held());
@@ -536,12 +536,11 @@ void TestGame::waitingResultsOutliveTheGame()
         QVERIFY(driver::pressAll(game, Player1Key, QList<int>(10, 3)));
         QVERIFY(driver::pressAll(game, Player2Key, QList<int>(10, 2)));
         QCOMPARE(port.count("not saved " + QFileInfo(path).absoluteFilePath() +
-                            ": The file is in use by another game; kept in " + waiting),
+                            ": Another program holds a lock on the file; kept in " + waiting),
                  1);
     }                                                                                // that game has ended
     QCOMPARE(QFileInfo(waiting).permissions() & 0x0077, QFileDevice::Permissions()); // the player's alone
-    QCOMPARE(readWaiting(waiting).size(), 1);
-    QCOMPARE(readWaiting(waiting)[0].results, (MatchResults{{"Anna", 30}, {"Boris", 20}, 2}));
+    QCOMPARE(readWaiting(waiting, path), (QList<MatchResults>{{{"Anna", 30}, {"Boris", 20}, 2}}));
 
     RecordingPort port;
     Game game(port, path, waiting);
@@ -549,11 +548,12 @@ void TestGame::waitingResultsOutliveTheGame()
     game.Initialise();
     game.StartMatch("Carl", "Dora");
     game.StopMatch(); // still held: they wait on
-    QCOMPARE(readWaiting(waiting).size(), 1);
+    QCOMPARE(readWaiting(waiting, path).size(), 1);
     held.letGo();
     game.StartMatch("Carl", "Dora");
     game.StopMatch();
-    QVERIFY(!QFileInfo::exists(waiting));
+    QVERIFY(readWaiting(waiting, path).isEmpty());
+    QCOMPARE(QDir(waiting).entryList(QDir::Files | QDir::Hidden), QStringList());
     const RecordTables tables = LoadRecordTables(path);
     QCOMPARE(tables[1][0], (TScoreRec{"Anna", 30}));
     QCOMPARE(tables[1][1], (TScoreRec{"Boris", 20}));

@@ -4,6 +4,7 @@
 #include "core/RecordTables.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
+#include "core/RecordsWrite.h"
 #include "support/Files.h"
 
 #include <QDir>
@@ -369,8 +370,10 @@ void TestRecords::damagedFilesKeepTheWholeEntriesBefore()
     QCOMPARE(copies.size(), readWhole ? 0 : 1);
     if (!readWhole) {
         QCOMPARE(status.damagedCopy, dir.filePath(copies[0]));
-        QCOMPARE(readAll(status.damagedCopy), bytes);
-        QVERIFY(QFile::remove(status.damagedCopy));
+        const auto removeCopy = qScopeGuard([&] { QFile::remove(status.damagedCopy); });
+        // All the reader could use and a little more; never a copy of any size.
+        QCOMPARE(readAll(status.damagedCopy), bytes.left(DamagedCopySize));
+        QVERIFY(DamagedCopySize > MaxRecordsFileSize);
     } else {
         QVERIFY(status.damagedCopy.isEmpty());
     }

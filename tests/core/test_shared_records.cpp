@@ -136,20 +136,20 @@ struct FailingDisk
         }
         return ::ftruncate(fd, length);
     }
-    static int rename(const char *from, const char *to)
+    static int renameat(int fromFolder, const char *from, int toFolder, const char *to)
     {
         if (fails(3)) {
             errno = error;
             return -1;
         }
-        return ::rename(from, to);
+        return ::renameat(fromFolder, from, toFolder, to);
     }
 
     FailingDisk()
     {
         for (int i = 0; i < 4; ++i)
             failFrom[i] = failUntil[i] = calls[i] = 0;
-        fileCalls() = {pwrite, fsync, ftruncate, rename};
+        fileCalls() = {pwrite, fsync, ftruncate, renameat};
     }
     ~FailingDisk() { fileCalls() = systemFileCalls(); }
 };
@@ -436,7 +436,7 @@ void TestSharedRecords::fileHeldByAnotherGameIsWaitedForAWhile()
     const SaveStatus status = SaveStat({"Waits", 50}, {"Too", 40}, 1, path);
     QVERIFY(!status);
     QVERIFY(status.inUse);
-    QCOMPARE(status.reason, QStringLiteral("The file is in use by another game"));
+    QCOMPARE(status.reason, QStringLiteral("Another program holds a lock on the file"));
     QCOMPARE(readAll(path), before);
     held.letGo();
     QVERIFY(SaveStat({"Waits", 50}, {"Too", 40}, 1, path));

@@ -8,6 +8,7 @@
 
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
+#include "core/WaitingResults.h"
 #include "support/Files.h"
 #include "support/Users.h"
 
@@ -175,13 +176,13 @@ void TestTwoGames::fileHeldByAnotherUserKeepsTheResultsForTheNextGame()
     holder.start(tool("records_user"), {"hold", records, "20000", "--as", user(Ben, Ben, Players)});
     QVERIFY(holder.waitForReadyRead(5000));
     QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
-    const QString waiting = home + "/.local/state/kemlot/unsaved-results";
+    const QString waiting = home + "/.local/state/kemlot";
     const Game held =
         playGame(records, {"Anna", "Boris"}, "kept in\n" + waiting, user(Ann, Ann, Players), home);
     QVERIFY2(held.exitCode == 0, qPrintable(held.printed));
-    QVERIFY2(held.printed.contains("The file is in use by another game"), qPrintable(held.printed));
+    QVERIFY2(held.printed.contains("Another program holds a lock on the file"), qPrintable(held.printed));
     QVERIFY2(held.resultMs >= 0 && held.resultMs < 2000, qPrintable(held.printed));
-    QVERIFY(QFileInfo(waiting).isFile());
+    QCOMPARE(kemlot::readWaiting(waiting, records).size(), 1);
     QCOMPARE(loseHard(records, 2), (QByteArrayList{"Earlier", "Game"}));
 
     holder.kill();
@@ -189,7 +190,7 @@ void TestTwoGames::fileHeldByAnotherUserKeepsTheResultsForTheNextGame()
     const Game next = playGame(records, {"Carl", "Dora"}, {}, user(Ann, Ann, Players), home);
     QVERIFY2(next.exitCode == 0, qPrintable(next.printed));
     QCOMPARE(loseHard(records, 6), (QByteArrayList{"Anna", "Boris", "Carl", "Dora", "Earlier", "Game"}));
-    QVERIFY(!QFileInfo::exists(waiting));
+    QVERIFY(kemlot::readWaiting(waiting, records).isEmpty());
 }
 
 // In a sticky folder Ben puts a link to Ann's own file where the records
