@@ -104,10 +104,6 @@ private:
     GameState s;
 };
 
-// How long a Stop and the program's end wait for the records file when they
-// try to save waiting results once more.
-inline constexpr int WaitingSaveTryMs = 200;
-
 // What the statistics list shows: the column titles, the ten press values
 // of each player and their plain sums (the 333 rule does not apply to them).
 struct StatView

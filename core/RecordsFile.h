@@ -24,6 +24,9 @@ inline constexpr int RecordsLockWaitMs = 1500;
 // briefly: a lock held for longer is a stopped game's, or anybody's who
 // may read the file, and what is there is read.
 inline constexpr int RecordsReadWaitMs = 250;
+// How long a Stop and the program's end wait for the records file when they
+// try to save waiting results once more.
+inline constexpr int WaitingSaveTryMs = 200;
 
 // The file's bytes as a reader may use them (at most one byte more than
 // the largest file the decoder takes), never half written by a save; empty

@@ -13,6 +13,13 @@
 //   records_user load PATH [--as ...]
 //       reads the file once as the records window does; exits 1, with the
 //       reason, where the file may not be read, else 0.
+//   records_user finish PATH STORE NAME1 POINTS1 NAME2 POINTS2 SPEED [--as ...]
+//       ends a match as the game does: saves its results with those that
+//       wait in STORE; says "saved", "kept in FOLDER" or "lost: REASON";
+//       exits 0, 3 or 1.
+//   records_user stop PATH STORE [--as ...]
+//       what Stop and the program's end do: one short try to save the
+//       results that wait; exits 0 when nothing waits any more.
 //   records_user hold PATH MS [--as ...]
 //       takes a shared lock on the file, as anybody who may read it can,
 //       says "held" on standard output, and keeps it for MS milliseconds.
@@ -22,6 +29,7 @@
 
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
+#include "core/WaitingResults.h"
 #include "support/Users.h"
 
 #include <QByteArray>
@@ -85,6 +93,26 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "not read: %s\n", qPrintable(read.refused));
         return read.refused.isEmpty() ? 0 : 1;
     }
+    if (argc == 9 && std::strcmp(argv[1], "finish") == 0) {
+        const kemlot::MatchResults match{
+            {argv[4], std::atoi(argv[5])}, {argv[6], std::atoi(argv[7])}, std::atoi(argv[8])};
+        const kemlot::SaveOutcome outcome = kemlot::saveWithWaiting({match}, QString::fromLocal8Bit(argv[2]),
+                                                                    QString::fromLocal8Bit(argv[3]));
+        for (const QString &aside : outcome.setAside)
+            std::printf("set aside %s\n", qPrintable(aside));
+        if (outcome.status)
+            std::puts("saved");
+        else if (!outcome.keptIn.isEmpty())
+            std::printf("kept in %s: %s\n", qPrintable(outcome.keptIn), qPrintable(outcome.status.reason));
+        else
+            std::printf("lost: %s: %s\n", qPrintable(outcome.status.reason), qPrintable(outcome.notKept));
+        return outcome.status ? 0 : outcome.keptIn.isEmpty() ? 1 : 3;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "stop") == 0) {
+        const QString path = QString::fromLocal8Bit(argv[2]), store = QString::fromLocal8Bit(argv[3]);
+        kemlot::saveWithWaiting({}, path, store, kemlot::WaitingSaveTryMs);
+        return kemlot::readWaiting(store, path).isEmpty() ? 0 : 1;
+    }
     if (argc == 4 && std::strcmp(argv[1], "hold") == 0) {
         const int fd = ::open(argv[2], O_RDONLY | O_CLOEXEC);
         if (fd < 0 || ::flock(fd, LOCK_SH) != 0) {
@@ -97,6 +125,8 @@ int main(int argc, char *argv[])
         return 0;
     }
     std::fprintf(stderr, "usage: records_user save PATH START_MS ID SPEED | read PATH START_MS UNTIL_MS"
-                         " | load PATH | hold PATH MS [--as UID:GID[:GROUP]]\n");
+                         " | load PATH"
+                         " | finish PATH STORE NAME1 POINTS1 NAME2 POINTS2 SPEED | stop PATH STORE"
+                         " | hold PATH MS [--as UID:GID[:GROUP]]\n");
     return 2;
 }
