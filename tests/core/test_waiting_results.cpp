@@ -1,0 +1,376 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Results that wait in the player's store for their records file, as real
+// processes of the players meet them: a full or read-only state folder,
+// pipes where entries belong, a store that is not the player's, another
+// user's huge shared file, a file-size limit and another user's link to a
+// folder on the way to the records.
+
+#include "core/RecordTables.h"
+#include "core/RecordsFormat.h"
+#include "core/RecordsWrite.h"
+#include "core/WaitingResults.h"
+#include "support/Files.h"
+#include "support/Users.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kemlot;
+using kemlot::driver::Ann;
+using kemlot::driver::Ben;
+using kemlot::driver::readAll;
+using kemlot::driver::writeAll;
+
+namespace {
+
+#define REQUIRE_ROOT()                                                                                       \
+    if (geteuid() != 0)                                                                                      \
+    QSKIP("makes files of other users: needs root")
+
+QString as(uid_t uid)
+{
+    return QStringLiteral("%1:%1").arg(uid);
+}
+
+bool own(const QString &path, uid_t owner, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return ::chown(name.constData(), owner, owner) == 0 && ::chmod(name.constData(), mode) == 0;
+}
+
+bool linkOf(uid_t owner, const QString &link, const QString &target)
+{
+    const QByteArray name = QFile::encodeName(link);
+    return ::symlink(QFile::encodeName(target).constData(), name.constData()) == 0 &&
+           ::lchown(name.constData(), owner, owner) == 0;
+}
+
+// One process of records_user as that user: its exit code (-1 where it did
+// not end by itself) and what it printed.
+struct Run
+{
+    int exitCode = -1;
+    QString printed;
+};
+
+Run runAs(const QStringList &arguments, uid_t uid, rlim_t fileSizeLimit = RLIM_INFINITY)
+{
+    QProcess process;
+    process.setChildProcessModifier([fileSizeLimit] {
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/records_user"),
+                  arguments + QStringList{QStringLiteral("--as"), as(uid)});
+    Run run;
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.printed = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError());
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return run;
+}
+
+// How many times a player's result is in the Lose Hard table, which takes
+// every real result.
+int timesIn(const QString &records, const QByteArray &name)
+{
+    const RecordTables tables = decodeRecordTables(readAll(records));
+    const RecordTable &lose = tables[std::size_t(recordTableNumber(1, true) - 1)];
+    return int(std::count_if(lose.begin(), lose.begin() + StoredSlots,
+                             [&](const TScoreRec &rec) { return rec.Name == name; }));
+}
+
+// A tmpfs of its own, gone with the test.
+struct Mounted
+{
+    explicit Mounted(const QString &folder, const QByteArray &options)
+        : at(QFile::encodeName(folder))
+    {
+        mounted = ::mount("kemlot-test", at.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~Mounted()
+    {
+        if (mounted)
+            ::umount2(at.constData(), MNT_DETACH);
+    }
+    Mounted(const Mounted &) = delete;
+    Mounted &operator=(const Mounted &) = delete;
+
+    QByteArray at;
+    bool mounted = false;
+};
+
+} // namespace
+
+class TestWaitingResults : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void waitingMatchGoesInOnceWhateverTheStateFolderMeets_data();
+    void waitingMatchGoesInOnceWhateverTheStateFolderMeets();
+    void storeNotThePlayersIsNeverUsed_data();
+    void storeNotThePlayersIsNeverUsed();
+    void pipesInTheStoreBlockNothing();
+    void hugeSharedFileOfAnotherUserIsNeverCopied();
+    void fileSizeLimitFailsTheSaveAndKeepsTheResults();
+    void folderLinkOfAnotherUserOnThePathIsNeverFollowed();
+
+private:
+    // Ann's match "A" waits in her store: her records are where a folder
+    // of the same name stands, which is then taken away.
+    bool makeMatchWait()
+    {
+        if (!QDir().mkpath(records))
+            return false;
+        const Run run = runAs({"finish", records, store, "A1", "11", "A2", "12", "1"}, Ann);
+        return run.exitCode == 3 && QDir(records).removeRecursively();
+    }
+    Run finish(const QByteArray &name, uid_t uid = Ann)
+    {
+        return runAs({"finish", records, store, name + "1", "21", name + "2", "22", "1"}, uid);
+    }
+
+    std::optional<QTemporaryDir> dir;
+    QString home, state, store, records;
+};
+
+void TestWaitingResults::init()
+{
+    dir.emplace();
+    QVERIFY(dir->isValid());
+    home = dir->filePath("ann");
+    state = home + "/state";
+    store = state + "/kemlot";
+    records = home + "/games/stat.stt";
+    if (geteuid() != 0)
+        return;
+    QVERIFY(own(dir->path(), 0, 0755));
+    QVERIFY(QDir().mkpath(home + "/games"));
+    QVERIFY(QDir().mkpath(state));
+    for (const QString &folder : {home, home + "/games", state})
+        QVERIFY(own(folder, Ann, 0700));
+}
+
+void TestWaitingResults::waitingMatchGoesInOnceWhateverTheStateFolderMeets_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("state folder full") << "full";
+    QTest::newRow("store read-only") << "read-only";
+}
+
+// A's match waits; then the state folder fills up, or the store becomes
+// read-only. Every later match is saved; A goes in once: with the full
+// folder at the next save (taking a waiting match away needs no space),
+// with the read-only one once it can be written again, never before
+// (nothing could mark it as carried).
+void TestWaitingResults::waitingMatchGoesInOnceWhateverTheStateFolderMeets()
+{
+    REQUIRE_ROOT();
+    QFETCH(QString, fault);
+    std::optional<Mounted> tmpfs;
+    if (fault == "full") {
+        tmpfs.emplace(state, "size=64k,mode=0700,uid=" + QByteArray::number(Ann));
+        if (!tmpfs->mounted)
+            QSKIP("no tmpfs can be mounted here");
+    }
+    QVERIFY(makeMatchWait());
+    QCOMPARE(readWaiting(store, records).size(), 1);
+    if (fault == "full") {
+        QFile filler(state + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        while (filler.write(QByteArray(4096, 'x')) > 0 && filler.flush()) {
+        }
+    } else {
+        QVERIFY(own(store, Ann, 0500));
+    }
+
+    for (const QByteArray match : {"B", "C"}) {
+        const Run run = finish(match);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(timesIn(records, match + "1"), 1);
+        QCOMPARE(timesIn(records, "A1"), fault == "full" ? 1 : 0);
+    }
+    if (fault == "read-only") {
+        QVERIFY(own(store, Ann, 0700));
+        QCOMPARE(runAs({"stop", records, store}, Ann).exitCode, 0);
+        QCOMPARE(finish("D").exitCode, 0);
+    }
+    QCOMPARE(timesIn(records, "A1"), 1);
+    QCOMPARE(timesIn(records, "A2"), 1);
+    QVERIFY(readWaiting(store, records).isEmpty());
+}
+
+void TestWaitingResults::storeNotThePlayersIsNeverUsed_data()
+{
+    QTest::addColumn<uid_t>("storeOwner");
+    QTest::addColumn<int>("storeMode");
+    QTest::addColumn<int>("stateMode");
+    QTest::newRow("another user's store") << Ben << 0777 << 0700;
+    QTest::newRow("the player's store, open to others") << Ann << 0777 << 0700;
+    QTest::newRow("a state folder open to all") << Ann << 0700 << 0777;
+}
+
+// Ben's results wait in a store Ann's game might take for hers. Her game
+// never puts them into her records, and never keeps hers there: her
+// failed save says her results are lost, and why.
+void TestWaitingResults::storeNotThePlayersIsNeverUsed()
+{
+    REQUIRE_ROOT();
+    QFETCH(uid_t, storeOwner);
+    QFETCH(int, storeMode);
+    QFETCH(int, stateMode);
+    // Ben's game keeps a match of his there, for Ann's records.
+    QVERIFY(own(home, Ann, 0711));
+    QVERIFY(own(home + "/games", Ann, 0711));
+    QVERIFY(own(state, Ben, 0700));
+    QVERIFY(QDir().mkpath(records));
+    QCOMPARE(runAs({"finish", records, store, "Ben1", "31", "Ben2", "32", "1"}, Ben).exitCode, 3);
+    QVERIFY(QDir(records).removeRecursively());
+    QCOMPARE(readWaiting(store, records).size(), 1);
+    QVERIFY(own(home, Ann, 0700));
+    QVERIFY(own(home + "/games", Ann, 0700));
+    QVERIFY(own(store, storeOwner, mode_t(storeMode)));
+    QVERIFY(own(state, Ann, mode_t(stateMode)));
+
+    QCOMPARE(finish("A").exitCode, 0);
+    QCOMPARE(timesIn(records, "A1"), 1);
+    QCOMPARE(timesIn(records, "Ben1"), 0);
+
+    QVERIFY(QFile::remove(records));
+    QVERIFY(QDir().mkpath(records));
+    const Run lost = finish("L");
+    QCOMPARE(lost.exitCode, 1);
+    QVERIFY2(lost.printed.contains("is not the player's own folder"), qPrintable(lost.printed));
+    QCOMPARE(readWaiting(store, records).size(), 1); // Ben's, untouched
+}
+
+// Pipes stand where an entry, a journal and a half-kept entry would: a
+// save and the program's end go through at once; the entry's pipe is set
+// aside and told, and nothing is read from any of them.
+void TestWaitingResults::pipesInTheStoreBlockNothing()
+{
+    REQUIRE_ROOT();
+    QVERIFY(makeMatchWait());
+    const QByteArray hash =
+        QCryptographicHash::hash(recordsKey(records), QCryptographicHash::Sha1).toHex().left(8);
+    const QString entry = store + "/e." + hash + ".0000000000011000000.waiting";
+    for (const QString &pipe : {entry, store + "/j." + hash + ".Fifo01", store + "/t.Fifo02"}) {
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(own(pipe, Ann, 0600));
+    }
+    const Run run = finish("B");
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.printed.contains("set aside " + store + "/damaged.e." + hash), qPrintable(run.printed));
+    QCOMPARE(timesIn(records, "A1"), 1);
+    QCOMPARE(timesIn(records, "B1"), 1);
+    QCOMPARE(runAs({"stop", records, store}, Ann).exitCode, 0);
+    QCOMPARE(finish("C").exitCode, 0);
+    QCOMPARE(timesIn(records, "A1"), 1);
+}
+
+// Ben's records, open to all in a sticky folder, grown sparse to 300 MB:
+// Ann's game may only rewrite them in place, which it cannot do for a file
+// that size. It says so, keeps her results, and copies nothing of the file
+// anywhere. A small damaged file of his is copied once, and no more than
+// the reader could use and a little more.
+void TestWaitingResults::hugeSharedFileOfAnotherUserIsNeverCopied()
+{
+    REQUIRE_ROOT();
+    const QString shared = dir->filePath("shared");
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(own(shared, 0, 01777));
+    records = shared + "/stat.stt";
+    QVERIFY(writeAll(records, encodeRecordTables(defaultRecordTables())));
+    QVERIFY(own(records, Ben, 0666));
+    QCOMPARE(::truncate(QFile::encodeName(records).constData(), 300 << 20), 0);
+
+    for (const QByteArray match : {"A", "B"}) {
+        const Run run = finish(match);
+        QCOMPARE(run.exitCode, 3);
+        QVERIFY2(run.printed.contains("File too large"), qPrintable(run.printed));
+    }
+    QCOMPARE(readWaiting(store, records).size(), 2);
+    const QStringList copies{"stat.stt.damaged-*"};
+    QCOMPARE(QDir(shared).entryList(copies, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(store).entryList(copies, QDir::Files | QDir::Hidden), QStringList());
+
+    QCOMPARE(::truncate(QFile::encodeName(records).constData(), 2 * MaxRecordsFileSize), 0);
+    QCOMPARE(finish("C").exitCode, 0);
+    const QStringList made = QDir(shared).entryList(copies, QDir::Files);
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(QFileInfo(shared + '/' + made[0]).size(), DamagedCopySize);
+    for (const QByteArray name : {"A1", "B1", "C1"})
+        QCOMPARE(timesIn(records, name), 1);
+    QCOMPARE(finish("D").exitCode, 0);
+    QCOMPARE(QDir(shared).entryList(copies, QDir::Files).size(), 1);
+}
+
+// Files may grow to 1000 bytes only (ulimit -f): the records' new file
+// cannot be written, nor the old one rewritten. The game is not ended by
+// the signal the system sends: the save fails in the system's words, the
+// results are kept, the records are as they were and nothing half written
+// is left; without the limit they go in, once.
+void TestWaitingResults::fileSizeLimitFailsTheSaveAndKeepsTheResults()
+{
+    REQUIRE_ROOT();
+    QCOMPARE(finish("E").exitCode, 0);
+    const QByteArray before = readAll(records);
+    QVERIFY(before.size() > 1000);
+    const Run run = runAs({"finish", records, store, "A1", "11", "A2", "12", "1"}, Ann, 1000);
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.printed.contains("File too large"), qPrintable(run.printed));
+    QCOMPARE(readAll(records), before);
+    QCOMPARE(QDir(home + "/games").entryList(QDir::Files | QDir::Hidden), QStringList{"stat.stt"});
+    QCOMPARE(runAs({"stop", records, store}, Ann).exitCode, 0);
+    QCOMPARE(timesIn(records, "A1"), 1);
+}
+
+// Ann's records are behind a link of her own to a folder the players
+// share; in it Ben has put a link to a folder of his where hers belongs.
+// Her game follows her link, never his, and says why.
+void TestWaitingResults::folderLinkOfAnotherUserOnThePathIsNeverFollowed()
+{
+    REQUIRE_ROOT();
+    const QString shared = dir->filePath("shared"), bens = dir->filePath("ben");
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(own(shared, 0, 01777));
+    QVERIFY(QDir().mkpath(bens));
+    QVERIFY(own(bens, Ben, 0777));
+    const QString mine = home + "/shared", his = shared + "/games";
+    QVERIFY(linkOf(Ann, mine, shared));
+    QVERIFY(linkOf(Ben, his, bens));
+    records = mine + "/games/stat.stt";
+
+    const Run run = finish("A");
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.printed.contains(shared + "/games is a link made by another user"), qPrintable(run.printed));
+    QCOMPARE(QDir(bens).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(QFile::remove(his));
+    QVERIFY(QDir().mkpath(his));
+    QVERIFY(own(his, Ann, 0755));
+    QCOMPARE(finish("B").exitCode, 0);
+    QCOMPARE(timesIn(records, "A1"), 1);
+    QCOMPARE(timesIn(records, "B1"), 1);
+}
+
+QTEST_GUILESS_MAIN(TestWaitingResults)
+#include "test_waiting_results.moc"
