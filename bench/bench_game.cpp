@@ -11,6 +11,8 @@
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
 #include "core/Speed.h"
+#include "core/UserFolders.h"
+#include "core/WaitingResults.h"
 #include "support/Program.h"
 #include "ui/Application.h"
 #include "ui/Look.h"
@@ -238,6 +240,35 @@ int recordsBench()
            percentile(load, 0.5) < 1, " ms");
     report("records: SaveStat, full file, median", percentile(save, 0.5), "< 1 ms", percentile(save, 0.5) < 1,
            " ms");
+
+    // A save that takes a waiting match along, beside a plain one into the
+    // same full file with the same (empty) store: the entry is made before
+    // the clock starts, as a failed save made it.
+    const QString store = dir.filePath("state/kemlot");
+    if (!kemlot::makePrivateFolder(store))
+        return 1;
+    const kemlot::Store opened = kemlot::openStore(store, false);
+    const kemlot::MatchResults nothing{{"x", 0}, {"y", 0}, 1};
+    std::vector<double> plain, waiting;
+    for (int i = 0; i < 500; ++i) {
+        auto t0 = Clock::now();
+        kemlot::saveWithWaiting({nothing}, path, store);
+        auto t1 = Clock::now();
+        QString reason;
+        if (!kemlot::keepWaiting(opened, kemlot::recordsKey(path), nothing, reason))
+            return 1;
+        auto t2 = Clock::now();
+        const bool saved = kemlot::saveWithWaiting({nothing}, path, store).status.saved;
+        auto t3 = Clock::now();
+        if (!saved || !kemlot::readWaiting(store, path).isEmpty())
+            return 1;
+        plain.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        waiting.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+    }
+    report("records: a save with the store, nothing waiting, median", percentile(plain, 0.5), "", true,
+           " ms");
+    report("records: a save taking a waiting match along, median", percentile(waiting, 0.5), "< 1 ms",
+           percentile(waiting, 0.5) < 1, " ms");
 
     // Eight games saving into the same file at once, 200 saves each: each
     // save waits for the others' to end. Each child sends its times back.

@@ -97,6 +97,7 @@ void settleEarlierSaves(const Store &store, const QByteArray &key, const LockedF
     const QByteArray temporaries = temporaryPrefix(file.at.name);
     std::vector<Entry> in, waiting;
     QSet<QByteArray> kept; // journals an entry still names
+    bool renamed = false;
     for (Entry &entry : entries) {
         const QByteArray carrier = carrierOf(entry);
         const QByteArray letters = carrier.mid(1);
@@ -114,6 +115,7 @@ void settleEarlierSaves(const Store &store, const QByteArray &key, const LockedF
         if (isIn) {
             in.push_back(std::move(entry));
         } else if (nameCarrier(store, entry, NoSave)) {
+            renamed = renamed || carrier != NoSave;
             waiting.push_back(std::move(entry));
         } else {
             spared.insert(temporaries + letters);
@@ -121,7 +123,7 @@ void settleEarlierSaves(const Store &store, const QByteArray &key, const LockedF
         }
     }
     dropWaiting(store, in);
-    if (!waiting.empty())
+    if (renamed)
         syncFolder(store.folder.get()); // named as waiting before any file they named goes
     for (auto &[journal, save] : earlier)
         if (!kept.contains(save.letters))

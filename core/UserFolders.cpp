@@ -8,18 +8,33 @@
 
 #include <cerrno>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kemlot {
 
 namespace {
+
+// $HOME where it is absolute, else the home folder the system lists for
+// the user: a relative one would put the player's files wherever the game
+// was started.
+QString homeFolder()
+{
+    const QString set = QFile::decodeName(qgetenv("HOME"));
+    if (set.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(set);
+    const passwd *user = ::getpwuid(::geteuid());
+    return user && user->pw_dir && user->pw_dir[0] == '/' ? QDir::cleanPath(QFile::decodeName(user->pw_dir))
+                                                          : QStringLiteral("/");
+}
 
 QString xdgHome(const char *variable, const QString &fallback)
 {
     const QString set = QFile::decodeName(qgetenv(variable));
     if (!set.isEmpty() && QDir::isAbsolutePath(set))
         return QDir::cleanPath(set);
-    return QDir::homePath() + fallback;
+    return homeFolder() + fallback;
 }
 
 } // namespace

@@ -313,10 +313,9 @@ bool hasWaiting(const Store &store, const QByteArray &key)
 
 void dropWaiting(const Store &store, const std::vector<Entry> &entries)
 {
+    // Not synced: an entry a power cut brings back names a save that is in.
     for (const Entry &entry : entries)
         ::unlinkat(store.folder.get(), entry.name.constData(), 0);
-    if (!entries.empty())
-        syncFolder(store.folder.get());
 }
 
 Journal startJournal(const Store &store, const QByteArray &key)
