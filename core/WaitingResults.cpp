@@ -232,7 +232,7 @@ std::vector<Entry> takeWaiting(const Store &store, const QByteArray &key, QStrin
         if (opened == Opened::Held || opened == Opened::Gone)
             continue;
         if (opened == Opened::Foreign || !readFrom(entry.fd.get(), MaxEntrySize + 1, text) ||
-            !parseEntry(text, entryKey, entry.results)) {
+            text.size() > MaxEntrySize || !parseEntry(text, entryKey, entry.results)) {
             setAside(store, name, told);
             continue;
         }

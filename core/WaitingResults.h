@@ -43,7 +43,8 @@
 // above, under the records' lock, before it saves; so a result is never
 // saved twice, and never lost once a window said it was kept. Nothing of
 // this touches the player's folder while no result waits and the file can
-// be replaced; a rewrite in place writes its journal there.
+// be replaced; a rewrite in place writes its journal where the store is
+// already, so that a write the game was killed in is made whole.
 
 #include "core/FileIO.h"
 #include "core/RecordsFile.h"
