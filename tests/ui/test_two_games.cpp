@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -56,11 +58,12 @@ struct Game
     qint64 resultMs = -1; // from the last press until the result was up
 };
 
-Game playGame(const QString &records, const QStringList &names, const QString &expect = {},
-              const QString &asUser = {}, const QString &home = {})
+// Starts a game of a player's whose last press is at lastPressMs (milliseconds
+// since the epoch).
+void startGame(QProcess &process, const QString &records, qint64 lastPressMs, const QStringList &names,
+               const QString &expect = {}, const QString &asUser = {}, const QString &home = {})
 {
-    QProcess process;
-    QStringList args{records, QString::number(QDateTime::currentMSecsSinceEpoch() + 300), names[0], names[1]};
+    QStringList args{records, QString::number(lastPressMs), names[0], names[1]};
     if (!expect.isEmpty())
         args << "--expect" << expect;
     if (!asUser.isEmpty()) {
@@ -75,6 +78,11 @@ Game playGame(const QString &records, const QStringList &names, const QString &e
     }
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(tool("game_process"), args);
+}
+
+// The started game, to its end.
+Game finishGame(QProcess &process)
+{
     Game game;
     if (!process.waitForFinished(30000)) {
         process.kill();
@@ -89,6 +97,14 @@ Game playGame(const QString &records, const QStringList &names, const QString &e
     return game;
 }
 
+Game playGame(const QString &records, const QStringList &names, const QString &expect = {},
+              const QString &asUser = {}, const QString &home = {})
+{
+    QProcess process;
+    startGame(process, records, QDateTime::currentMSecsSinceEpoch() + 300, names, expect, asUser, home);
+    return finishGame(process);
+}
+
 QByteArrayList loseHard(const QString &records, int n)
 {
     const kemlot::RecordTables tables = kemlot::decodeRecordTables(readAll(records));
@@ -97,6 +113,28 @@ QByteArrayList loseHard(const QString &records, int n)
         names << tables[3][s].Name;
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The names of the results in the Lose Hard table, but its defaults, in
+// order of name: every result of a real match goes in there.
+QByteArrayList playersInLoseHard(const QString &records)
+{
+    const kemlot::RecordTables tables = kemlot::decodeRecordTables(readAll(records));
+    QByteArrayList names;
+    for (int s = 0; s < kemlot::StoredSlots; ++s)
+        if (tables[3][s].Name != kemlot::DefaultName)
+            names << tables[3][s].Name;
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Ben, who may read the records, holds a lock on them for ms milliseconds;
+// true once he has it.
+bool benHolds(QProcess &holder, const QString &records, qint64 ms)
+{
+    holder.start(tool("records_user"),
+                 {"hold", records, QString::number(ms), "--as", user(Ben, Ben, Players)});
+    return holder.waitForReadyRead(5000) && holder.readLine().trimmed() == "held";
 }
 
 #define REQUIRE_ROOT()                                                                                       \
@@ -119,6 +157,8 @@ private Q_SLOTS:
 
     void matchesEndingTogetherAreBothKept();
     void fileHeldByAnotherUserKeepsTheResultsForTheNextGame();
+    void matchesOfOnePlayerEndingTogetherWhileTheFileIsHeld_data();
+    void matchesOfOnePlayerEndingTogetherWhileTheFileIsHeld();
     void linkOfAnotherUserIsToldAndNeverFollowed();
     void damagedFileIsCopiedBeforeTheGameRewritesIt();
 
@@ -190,6 +230,81 @@ void TestTwoGames::fileHeldByAnotherUserKeepsTheResultsForTheNextGame()
     const Game next = playGame(records, {"Carl", "Dora"}, {}, user(Ann, Ann, Players), home);
     QVERIFY2(next.exitCode == 0, qPrintable(next.printed));
     QCOMPARE(loseHard(records, 6), (QByteArrayList{"Anna", "Boris", "Carl", "Dora", "Earlier", "Game"}));
+    QVERIFY(kemlot::readWaiting(waiting, records).isEmpty());
+}
+
+// Two games of Ann's, in the same home, whose matches end together while
+// Ben holds the records. Held past every wait, both keep their results in
+// her store, and her next game puts them in. Let go within the wait, both
+// save, and a match that waited from before goes in with one of them only.
+void TestTwoGames::matchesOfOnePlayerEndingTogetherWhileTheFileIsHeld_data()
+{
+    QTest::addColumn<bool>("earlierWaits");  // a match of Ann's waits before the two end
+    QTest::addColumn<int>("heldAfterEndMs"); // how long Ben holds on after they end
+
+    QTest::newRow("held past every wait") << false << 20000;
+    QTest::newRow("freed within the wait") << true << 700;
+}
+
+void TestTwoGames::matchesOfOnePlayerEndingTogetherWhileTheFileIsHeld()
+{
+    REQUIRE_ROOT();
+    QFETCH(bool, earlierWaits);
+    QFETCH(int, heldAfterEndMs);
+    QVERIFY(makeMachine(02775));
+    const QString records = shared + "/stat.stt";
+    QVERIFY(writeAll(records, kemlot::encodeRecordTables(kemlot::defaultRecordTables())));
+    QVERIFY(own(records, Ann, Players, 0664));
+    const QString ann = user(Ann, Ann, Players);
+    const QString waiting = home + "/.local/state/kemlot";
+    const QString kept = "kept in\n" + waiting;
+
+    QByteArrayList in; // the names of every match whose results must be in
+    if (earlierWaits) {
+        QProcess holder;
+        QVERIFY(benHolds(holder, records, 20000));
+        const Game earlier = playGame(records, {"Edda", "Finn"}, kept, ann, home);
+        QVERIFY2(earlier.exitCode == 0, qPrintable(earlier.printed));
+        holder.kill();
+        QVERIFY(holder.waitForFinished(5000));
+        QCOMPARE(kemlot::readWaiting(waiting, records).size(), 1);
+        in += QByteArrayList{"Edda", "Finn"};
+    }
+
+    // Both matches end at lastPress; Ben holds from before it until
+    // heldAfterEndMs after.
+    const qint64 lastPress = QDateTime::currentMSecsSinceEpoch() + 2500;
+    QProcess holder;
+    QVERIFY(benHolds(holder, records, lastPress + heldAfterEndMs - QDateTime::currentMSecsSinceEpoch()));
+    const bool heldPastTheWait = heldAfterEndMs > kemlot::RecordsLockWaitMs;
+    const std::array<QStringList, 2> names{QStringList{"Anna", "Boris"}, QStringList{"Carl", "Dora"}};
+    std::array<QProcess, 2> games;
+    for (int g = 0; g < 2; ++g)
+        startGame(games[g], records, lastPress, names[g], heldPastTheWait ? kept : QString(), ann, home);
+    for (int g = 0; g < 2; ++g) {
+        const Game game = finishGame(games[g]);
+        QVERIFY2(game.exitCode == 0, qPrintable(game.printed));
+        QVERIFY2(game.resultMs >= 0 && game.resultMs < 2000, qPrintable(game.printed));
+        if (heldPastTheWait)
+            QVERIFY2(game.printed.contains("Another program holds a lock on the file"),
+                     qPrintable(game.printed));
+    }
+
+    if (heldPastTheWait) {
+        QCOMPARE(kemlot::readWaiting(waiting, records).size(), (earlierWaits ? 1 : 0) + 2);
+        QCOMPARE(playersInLoseHard(records), in);
+        holder.kill();
+        QVERIFY(holder.waitForFinished(5000));
+        const Game next = playGame(records, {"Gil", "Hana"}, {}, ann, home);
+        QVERIFY2(next.exitCode == 0, qPrintable(next.printed));
+        in += QByteArrayList{"Gil", "Hana"};
+    } else {
+        QVERIFY(holder.waitForFinished(5000));
+    }
+    for (const QString &name : names[0] + names[1])
+        in << name.toLatin1();
+    std::sort(in.begin(), in.end());
+    QCOMPARE(playersInLoseHard(records), in);
     QVERIFY(kemlot::readWaiting(waiting, records).isEmpty());
 }
 
