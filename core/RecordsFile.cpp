@@ -151,8 +151,10 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
     if (entries.empty() && results.isEmpty())
         return saved();
 
+    // As the file is now that what earlier saves left is settled: a write
+    // one was killed in is whole again, and no longer looks damaged.
     QByteArray old;
-    if (!readFrom(file.fd.get(), MaxRestorableSize + 1, old))
+    if (::fstat(file.fd.get(), &file.st) != 0 || !readFrom(file.fd.get(), MaxRestorableSize + 1, old))
         return failed(errno);
     qsizetype used = 0;
     const RecordTables before = decodeRecordTables(old.left(MaxRecordsFileSize + 1), &used);

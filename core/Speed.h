@@ -17,6 +17,10 @@ struct Speed
     const char *name;
 };
 
+// The records file has one Best and one Lose table for each speed, in this
+// order, and no mark of how many speeds there are: a speed added or taken
+// away would read every old file's tables as the wrong ones. The list, and
+// with it the file's shape, stays as it is.
 inline constexpr std::array<Speed, 3> Speeds{{{1, 10, "Hard"}, {2, 20, "medium"}, {3, 30, "easy"}}};
 inline constexpr int SpeedCount = int(Speeds.size());
 

@@ -196,6 +196,7 @@ private Q_SLOTS:
     void damagedFilesKeepTheWholeEntriesBefore();
     void randomBytesNeverLeaveTheTables();
     void characterUnitsIgnoreTheirUpperBits();
+    void fileOfTodaysShapeIsReadTableByTable();
     void saveThatCannotWriteLeavesTheOldFile_data();
     void saveThatCannotWriteLeavesTheOldFile();
     void writeErrorInTheMiddleLeavesTheOldFile();
@@ -411,6 +412,33 @@ void TestRecords::characterUnitsIgnoreTheirUpperBits()
     QCOMPARE(tables[0][0].Points, 42);
     QCOMPARE(tables[0][0].Name.size(), 2);
     QCOMPARE(tables[0][0].Name[0], 'h');
+}
+
+// The file marks none of its tables: their order is the order of the three
+// speeds, Best then Lose. A file of today's shape, built here entry by entry,
+// must come back table by table where the game looks for each; a change of
+// the speeds that would read old files' Lose Hard as the Best of a new
+// speed fails here.
+void TestRecords::fileOfTodaysShapeIsReadTableByTable()
+{
+    const QByteArrayList inTheFile{"Best Hard", "Best medium", "Best easy",
+                                   "Lose Hard", "Lose medium", "Lose easy"};
+    QByteArray bytes;
+    for (const QByteArray &table : inTheFile)
+        for (int s = 1; s <= 10; ++s)
+            bytes += entry(s, table.left(6) + QByteArray::number(s));
+    const RecordTables tables = decodeRecordTables(bytes);
+    const char *const levels[] = {"Hard", "medium", "easy"};
+    for (int level = 1; level <= 3; ++level) {
+        for (const bool lose : {false, true}) {
+            const QByteArray name = QByteArray(lose ? "Lose " : "Best ") + levels[level - 1];
+            const RecordTable &table = tables[std::size_t(recordTableNumber(level, lose) - 1)];
+            QCOMPARE(table[0].Name, name.left(6) + "1");
+            QCOMPARE(table[9].Name, name.left(6) + "10");
+            QCOMPARE(QByteArray(speed(level).name), QByteArray(levels[level - 1]));
+        }
+    }
+    QCOMPARE(encodeRecordTables(tables), bytes);
 }
 
 void TestRecords::saveThatCannotWriteLeavesTheOldFile_data()

@@ -1,0 +1,390 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// A game killed (SIGKILL) at any instant of a save that carries a waiting
+// result, and the games after it. strace first lists the file calls of
+// such a save, then kills a fresh game just before each of them in turn;
+// the next game settles what the killed one left. Every match's results
+// are then in the records exactly once, the file is whole, and nothing of
+// the killed save is left behind.
+
+#include "core/RecordTables.h"
+#include "core/RecordsFile.h"
+#include "core/RecordsFormat.h"
+#include "core/WaitingResults.h"
+#include "support/Files.h"
+#include "support/Users.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kemlot;
+using kemlot::driver::Ann;
+using kemlot::driver::Ben;
+using kemlot::driver::readAll;
+using kemlot::driver::writeAll;
+
+namespace {
+
+#define REQUIRE_ROOT()                                                                                       \
+    if (geteuid() != 0)                                                                                      \
+    QSKIP("makes files of other users: needs root")
+
+enum class Way { Replace, InPlace };
+
+// The calls by which a save changes files, or their locks; an open only
+// where it makes a file. "?": a name this machine's system lacks is no error.
+const QStringList FileCallNames{"open",      "openat",  "creat",    "rename",    "renameat",
+                                "renameat2", "unlink",  "unlinkat", "link",      "linkat",
+                                "pwrite64",  "write",   "fsync",    "fdatasync", "ftruncate",
+                                "mkdir",     "mkdirat", "flock",    "fchown",    "fchmod"};
+
+QString traceSet()
+{
+    return QStringLiteral("trace=?") + FileCallNames.join(QStringLiteral(",?"));
+}
+
+// One file call of a traced save: the call, which of the process's calls
+// of that name it was (from 1, as strace's when= counts), and its line.
+struct FileCall
+{
+    QByteArray name;
+    int occurrence = 0;
+    QByteArray line;
+
+    // The call as the test tells it: no result, no padding.
+    QString shown() const { return QString::fromLatin1(line.left(line.lastIndexOf(" = ")).simplified()); }
+};
+
+QList<FileCall> fileCallsOf(const QByteArray &trace)
+{
+    static const QRegularExpression call(QStringLiteral(R"(^(?:\d+\s+)?([a-z0-9_]+)\((.*)$)"));
+    QList<FileCall> calls;
+    QHash<QByteArray, int> seen;
+    for (const QByteArray &line : trace.split('\n')) {
+        const QRegularExpressionMatch m = call.match(QString::fromLatin1(line));
+        if (!m.hasMatch())
+            continue;
+        const QByteArray name = m.captured(1).toLatin1();
+        const int occurrence = ++seen[name];
+        if ((name == "open" || name == "openat") && !m.captured(2).contains(QLatin1String("O_CREAT")))
+            continue;
+        calls.append({name, occurrence, line.mid(m.capturedStart(1))});
+    }
+    return calls;
+}
+
+struct Ran
+{
+    bool finished = false;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    QByteArray output;
+};
+
+Ran run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    Ran ran;
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        return ran;
+    }
+    ran.finished = true;
+    ran.status = process.exitStatus();
+    ran.code = process.exitCode();
+    ran.output = process.readAll();
+    return ran;
+}
+
+bool endedWith(const Ran &ran, int code)
+{
+    return ran.finished && ran.status == QProcess::NormalExit && ran.code == code;
+}
+
+QString userTool()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/records_user");
+}
+
+QString as(uid_t uid)
+{
+    return QStringLiteral("%1:%1").arg(uid);
+}
+
+bool own(const QString &path, uid_t owner, mode_t mode)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return ::chown(name.constData(), owner, owner) == 0 && ::chmod(name.constData(), mode) == 0;
+}
+
+bool makeFolder(const QString &path, uid_t owner, mode_t mode)
+{
+    return QDir().mkpath(path) && own(path, owner, mode);
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat st = {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+QStringList namesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+// Every file in the folder a minute old, as a killed game's leftovers are
+// by the time the next game comes.
+bool backdate(const QString &folder)
+{
+    const timespec minuteAgo{std::time(nullptr) - 60, 0};
+    const timespec times[2] = {minuteAgo, minuteAgo};
+    for (const QString &name : namesIn(folder))
+        if (::utimensat(AT_FDCWD, QFile::encodeName(folder + QLatin1Char('/') + name).constData(), times,
+                        AT_SYMLINK_NOFOLLOW) != 0)
+            return false;
+    return true;
+}
+
+// A match of two results at the Hard speed; every real result goes into the
+// Lose Hard table, lowest points first.
+struct Match
+{
+    QByteArray one, two;
+    int points; // the first result's; the second has one more
+};
+// The waiting match has the lowest points: were it in twice, all four would show.
+const Match Earlier{"E1", "E2", 20}, Waiting{"A1", "A2", 10}, Killed{"B1", "B2", 50}, Clean{"C1", "C2", 30},
+    Others{"D1", "D2", 40};
+
+QStringList finish(const QString &records, const QString &store, const Match &match, uid_t player)
+{
+    return {QStringLiteral("finish"),
+            records,
+            store,
+            QString::fromLatin1(match.one),
+            QString::number(match.points),
+            QString::fromLatin1(match.two),
+            QString::number(match.points + 1),
+            QStringLiteral("1"),
+            QStringLiteral("--as"),
+            as(player)};
+}
+
+int timesIn(const RecordTables &tables, const QByteArray &name)
+{
+    const RecordTable &lose = tables[std::size_t(recordTableNumber(1, true) - 1)];
+    return int(std::count_if(lose.begin(), lose.begin() + StoredSlots,
+                             [&](const TScoreRec &rec) { return rec.Name == name; }));
+}
+
+// One case: a records file with an earlier match in it, and Ann's match
+// waiting in her store for it. Replaced, the records are Ann's file in
+// her own folder; in place, Ben's file (0666) in root's folder, where Ann
+// can make no file. Ben has a store of his own.
+struct Case
+{
+    explicit Case(Way how)
+        : way(how)
+    {
+        records = dir.filePath("records/stat.stt");
+        store = dir.filePath("state/kemlot");
+        othersStore = dir.filePath("ben/kemlot");
+        trace = dir.filePath("save.trace");
+        ready = make();
+    }
+
+    QString make()
+    {
+        const QString folder = dir.filePath("records");
+        if (!dir.isValid() || ::chmod(QFile::encodeName(dir.path()).constData(), 0755) != 0 ||
+            !makeFolder(dir.filePath("state"), Ann, 0700) || !makeFolder(dir.filePath("ben"), Ben, 0700) ||
+            !makeFolder(othersStore, Ben, 0700))
+            return QStringLiteral("the folders could not be made");
+        if (way == Way::Replace) {
+            if (!makeFolder(folder, Ann, 0755))
+                return QStringLiteral("the records folder could not be made");
+        } else if (!makeFolder(folder, 0, 0755) ||
+                   !writeAll(records, encodeRecordTables(defaultRecordTables())) ||
+                   !own(records, Ben, 0666)) {
+            return QStringLiteral("Ben's records file could not be made");
+        }
+        if (const Ran ran = run(userTool(), finish(records, store, Earlier, Ann)); !endedWith(ran, 0))
+            return QStringLiteral("the earlier match was not saved: ") + QString::fromLocal8Bit(ran.output);
+        // A file nobody may write: the save fails, and Ann's game keeps the match.
+        const mode_t mode = statOf(records).st_mode & 07777;
+        if (::chmod(QFile::encodeName(records).constData(), 0444) != 0)
+            return QStringLiteral("the records could not be made read-only");
+        const Ran kept = run(userTool(), finish(records, store, Waiting, Ann));
+        if (::chmod(QFile::encodeName(records).constData(), mode) != 0 || !endedWith(kept, 3) ||
+            readWaiting(store, records) != QList<MatchResults>{{{"A1", 10}, {"A2", 11}, 1}})
+            return QStringLiteral("the match was not kept waiting: ") + QString::fromLocal8Bit(kept.output);
+        inode = statOf(records).st_ino;
+        return {};
+    }
+
+    // Ann's next match, under strace: extra are strace's options.
+    Ran saveKilled(const QStringList &extra) const
+    {
+        QStringList arguments{QStringLiteral("-f"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
+                              traceSet()};
+        arguments << extra << userTool() << finish(records, store, Killed, Ann);
+        return run(QStandardPaths::findExecutable(QStringLiteral("strace")), arguments);
+    }
+
+    // After the killed save (or the whole one): Ben's match where asked, then
+    // Ann's clean game, and what they left. killedSaid: the killed match's
+    // window said it was saved.
+    QStringList settle(bool othersSave, bool killedSaid) const
+    {
+        QStringList wrong;
+        const auto expect = [&](bool ok, const QString &what) {
+            if (!ok)
+                wrong << what;
+        };
+        if (othersSave) {
+            const Ran ran = run(userTool(), finish(records, othersStore, Others, Ben));
+            expect(endedWith(ran, 0), "Ben's match was not saved: " + QString::fromLocal8Bit(ran.output));
+        }
+        if (!backdate(dir.filePath("records")) || !backdate(store))
+            return {QStringLiteral("the files could not be made older")};
+        const Ran clean = run(userTool(), finish(records, store, Clean, Ann));
+        expect(endedWith(clean, 0),
+               "the clean game's match was not saved: " + QString::fromLocal8Bit(clean.output));
+
+        const QByteArray bytes = readAll(records);
+        const RecordTables tables = decodeRecordTables(bytes);
+        expect(encodeRecordTables(tables) == bytes,
+               QStringLiteral("the records file is not whole (%1 bytes)").arg(bytes.size()));
+        QList<Match> once{Earlier, Waiting, Clean};
+        if (othersSave)
+            once << Others;
+        for (const Match &match : once)
+            for (const QByteArray &name : {match.one, match.two})
+                expect(timesIn(tables, name) == 1,
+                       QStringLiteral("%1 is in the records %2 times").arg(name).arg(timesIn(tables, name)));
+        const int killed = timesIn(tables, Killed.one);
+        expect(killed == timesIn(tables, Killed.two) && killed <= 1 && (killed == 1 || !killedSaid),
+               QStringLiteral("the killed match is in the records %1 and %2 times")
+                   .arg(killed)
+                   .arg(timesIn(tables, Killed.two)));
+
+        expect(readWaiting(store, records).isEmpty(), QStringLiteral("results still wait"));
+        expect(namesIn(store).isEmpty(), "left in Ann's store: " + namesIn(store).join(' '));
+        expect(namesIn(dir.filePath("records")) == QStringList{"stat.stt"},
+               "left beside the records: " + namesIn(dir.filePath("records")).join(' '));
+        const struct stat st = statOf(records);
+        // (A replaced file's inode number may come back for the file that
+        // replaces it in turn: only a rewrite in place is told by it.)
+        if (way == Way::Replace)
+            expect(st.st_uid == Ann && (st.st_mode & 07777) == 0644,
+                   QStringLiteral("the records are not Ann's file, 0644"));
+        else
+            expect(st.st_uid == Ben && (st.st_mode & 07777) == 0666 && st.st_ino == inode,
+                   QStringLiteral("the records are not Ben's file of before, 0666"));
+        return wrong;
+    }
+
+    const Way way;
+    QTemporaryDir dir;
+    QString records, store, othersStore, trace;
+    ino_t inode = 0;
+    QString ready; // empty once made; else what went wrong
+};
+
+} // namespace
+
+class TestCrashRecords : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void killedSaveLeavesEveryMatchOnce_data();
+    void killedSaveLeavesEveryMatchOnce();
+};
+
+void TestCrashRecords::killedSaveLeavesEveryMatchOnce_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("othersSave"); // Ben saves between the killed game and the clean one
+    QTest::newRow("a new file in the records' place") << Way::Replace << false;
+    QTest::newRow("rewritten in place, a journal in the store") << Way::InPlace << false;
+    QTest::newRow("rewritten in place, another player saves before the next game") << Way::InPlace << true;
+}
+
+void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
+{
+    REQUIRE_ROOT();
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        QSKIP("strace is not installed (scripts/setup installs it)");
+    QFETCH(Way, way);
+    QFETCH(bool, othersSave);
+
+    // The whole save, traced: its file calls, and what it leaves.
+    QList<FileCall> calls;
+    {
+        Case whole(way);
+        QVERIFY2(whole.ready.isEmpty(), qPrintable(whole.ready));
+        const Ran ran = whole.saveKilled({});
+        if (ran.output.contains("ptrace"))
+            QSKIP(qPrintable("strace cannot trace here: " + QString::fromLocal8Bit(ran.output)));
+        QVERIFY2(endedWith(ran, 0), ran.output.constData());
+        calls = fileCallsOf(readAll(whole.trace));
+        QVERIFY(!calls.isEmpty());
+        const QStringList wrong = whole.settle(othersSave, true);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+    }
+    qInfo("%d file calls in the save", int(calls.size()));
+    // Each of those calls in turn: killed just before it.
+    QStringList found;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const FileCall &at = calls[i];
+        Case killed(way);
+        QVERIFY2(killed.ready.isEmpty(), qPrintable(killed.ready));
+        const Ran ran =
+            killed.saveKilled({QStringLiteral("-e"), QStringLiteral("inject=%1:signal=KILL:when=%2")
+                                                         .arg(QString::fromLatin1(at.name))
+                                                         .arg(at.occurrence)});
+        // Killed, and at that very call: the calls before it as in the whole save.
+        const QByteArray trace = readAll(killed.trace);
+        const QList<FileCall> reached = fileCallsOf(trace);
+        const QString where =
+            QStringLiteral("killed before call %1, %2").arg(i + 1).arg(at.shown().left(100));
+        QVERIFY2(ran.finished && ran.status == QProcess::CrashExit &&
+                     trace.contains("+++ killed by SIGKILL +++"),
+                 qPrintable(where + ": not killed\n" + QString::fromLocal8Bit(ran.output)));
+        const bool same =
+            reached.size() == i + 1 && std::equal(reached.begin(), reached.end(), calls.begin(),
+                                                  [](const FileCall &a, const FileCall &b) {
+                                                      return a.name == b.name && a.occurrence == b.occurrence;
+                                                  });
+        QVERIFY2(same && reached.last().line.endsWith("= ?"),
+                 qPrintable(where + ": killed elsewhere\n" + QString::fromLocal8Bit(trace)));
+        const QStringList wrong = killed.settle(othersSave, false);
+        if (!wrong.isEmpty())
+            found << where + ": " + wrong.join(QStringLiteral("; "));
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
+QTEST_GUILESS_MAIN(TestCrashRecords)
+#include "test_crash_records.moc"
