@@ -54,8 +54,8 @@ void putHiddenWindowAt(QWidget &window, QPoint place)
     if (!c || !window.testAttribute(Qt::WA_WState_Created) || window.isVisible())
         return;
     const std::uint32_t xy[] = {std::uint32_t(place.x()), std::uint32_t(place.y())};
-    xcb_configure_window(c, static_cast<xcb_window_t>(window.winId()), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
-                         xy);
+    xcb_configure_window(c, static_cast<xcb_window_t>(window.winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, xy);
     xcb_flush(c);
 }
 

@@ -33,7 +33,8 @@ inline bool writeAll(const QString &path, const QByteArray &bytes)
 class HeldLock
 {
 public:
-    HeldLock(const QString &path, int operation) : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    HeldLock(const QString &path, int operation)
+        : fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
     {
         if (fd >= 0 && ::flock(fd, operation) != 0)
             letGo();

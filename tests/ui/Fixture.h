@@ -173,10 +173,16 @@ private:
             // Until the server's event is through, however busy the machine;
             // one that reaches no window of ours is not waited for long.
             const int before = press ? arrivals.presses : arrivals.releases;
-            if (QWidget *active = QApplication::activeWindow(); active && press)
-                QTest::qWaitFor([&] { return serverFocusOn(*active); }, 2000);
+            if (QWidget *active = QApplication::activeWindow(); active && press) {
+                if (!QTest::qWaitFor([&] { return serverFocusOn(*active); }, 2000))
+                    qWarning("a key goes down while the server's focus is not on %s",
+                             qPrintable(active->objectName()));
+            }
             serverKey(qtKey, press);
-            QTest::qWaitFor([&] { return (press ? arrivals.presses : arrivals.releases) > before; }, 2000);
+            // A key that reaches no window of ours is what some tests look
+            // for: whether it arrived, their own checks tell.
+            [[maybe_unused]] const bool arrived = QTest::qWaitFor(
+                [&] { return (press ? arrivals.presses : arrivals.releases) > before; }, 2000);
             QTest::qWait(10);
             return;
         }

@@ -112,9 +112,11 @@ void TestDesktop::oneTaskBarEntryForTheProgram()
         QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
         const QStringList states = windowStates(*w).value_or(QStringList());
         if (qgetenv("KEMLOT_WM") == "mutter")
-            QEXPECT_FAIL("", "mutter (43, on X, without a shell) keeps the state on no window of ours: it drops it at "
-                             "the map, and when asked again by the standard message once the window is mapped",
-                         Continue);
+            QEXPECT_FAIL(
+                "",
+                "mutter (43, on X, without a shell) keeps the state on no window of ours: it drops it at "
+                "the map, and when asked again by the standard message once the window is mapped",
+                Continue);
         QVERIFY2(states.contains("_NET_WM_STATE_SKIP_TASKBAR"), qPrintable(w->objectName()));
         if (w != frmSplScr)
             QVERIFY2(!states.contains("_NET_WM_STATE_ABOVE"), qPrintable(w->objectName()));
@@ -178,8 +180,10 @@ void TestDesktop::altTabReachesEveryDialog()
         qPrintable(QStringLiteral("%1 %2").arg(stackingPlace(*frmKemlot)).arg(stackingPlace(*shown))));
     altTab(); // and back
     if (qgetenv("KEMLOT_WM") == "xfwm4")
-        QEXPECT_FAIL("", "xfwm4's Alt+Tab leaves out windows that skip the task bar (its cycle_minimum, on by default)",
-                     Abort);
+        QEXPECT_FAIL(
+            "",
+            "xfwm4's Alt+Tab leaves out windows that skip the task bar (its cycle_minimum, on by default)",
+            Abort);
     QVERIFY2(QTest::qWaitFor([&] { return serverFocusOn(*shown); }, 3000),
              "Alt+Tab did not reach the dialog");
 }

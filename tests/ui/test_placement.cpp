@@ -124,8 +124,8 @@ void TestPlacement::dialogsTakeTheirPlaceWithoutAJump()
 {
     QFETCH(QStringList, dialogs);
     Program program;
-    const QHash<QString, QWidget *> byName{{"names", frmName},      {"options", frmOptions},
-                                           {"statistics", frmStat}, {"records", frmRecords}};
+    const QHash<QString, QWidget *> byName{
+        {"names", frmName}, {"options", frmOptions}, {"statistics", frmStat}, {"records", frmRecords}};
     QVERIFY(showAndActivate(*frmKemlot));
     for (const QString &name : std::as_const(dialogs)) {
         QWidget &dialog = *byName.value(name);
