@@ -8,6 +8,10 @@
 #include "ui/Main.h"
 #include "ui/WindowStack.h"
 
+#include <QKeyEvent>
+
+#include <algorithm>
+
 namespace kemlot::ui {
 
 TfrmOptions *frmOptions = nullptr;
@@ -18,6 +22,36 @@ TfrmOptions::TfrmOptions()
     fixSize();
     connect(btnAccept, &QPushButton::clicked, this, &TfrmOptions::btnAcceptClick);
     setOwnButton(*btnAccept);
+    for (QRadioButton *button : buttons())
+        button->installEventFilter(this);
+}
+
+// Every arrow moves the choice along the speeds, Hard first, whichever way
+// the buttons stand: Up and Left to the faster, Down and Right to the
+// slower, stopping at the ends.
+bool TfrmOptions::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return FixedWindow::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const int step = key->key() == Qt::Key_Up || key->key() == Qt::Key_Left      ? -1
+                     : key->key() == Qt::Key_Down || key->key() == Qt::Key_Right ? 1
+                                                                                 : 0;
+    const SpeedButtons all = buttons();
+    const auto at = std::find(all.begin(), all.end(), watched);
+    if (step == 0 || key->modifiers() != Qt::NoModifier || at == all.end())
+        return FixedWindow::eventFilter(watched, event);
+    const int to = std::clamp(int(at - all.begin()) + step, 0, SpeedCount - 1);
+    all[std::size_t(to)]->setChecked(true);
+    all[std::size_t(to)]->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+// The keyboard starts on the speed in force, as the buttons show it.
+void TfrmOptions::showEvent(QShowEvent *event)
+{
+    speedButton(speedLevel())->setFocus(Qt::OtherFocusReason);
+    FixedWindow::showEvent(event);
 }
 
 int TfrmOptions::speedLevel() const

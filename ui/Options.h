@@ -21,6 +21,8 @@ public:
     QRadioButton *speedButton(int level) const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:

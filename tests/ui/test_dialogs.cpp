@@ -41,6 +41,7 @@ private Q_SLOTS:
     void nameFieldsTakeOnlyWhatTheRecordsCanHold();
     void optionsAcceptSetsTheSpeedClosingKeepsIt_data();
     void optionsAcceptSetsTheSpeedClosingKeepsIt();
+    void optionsArrowsMoveTheSpeedFromTheOneInForce();
     void closeBoxesHideAndTheGameWindowEndsTheProgram();
     void hiddenWindowPassesTheKeyboardToTheFrontmost();
     void tabReachesEveryControl_data();
@@ -178,6 +179,48 @@ void TestDialogs::optionsAcceptSetsTheSpeedClosingKeepsIt()
     QVERIFY(QTest::qWaitForWindowActive(frmOptions));
     QVERIFY(frmOptions->RadioButton3->isChecked());
     QVERIFY(!frmOptions->RadioButton2->isChecked());
+}
+
+// By keyboard alone: the dialog opens with the keyboard on the speed in
+// force, even after a choice left with Esc; every arrow moves the choice
+// (Up and Left faster, Down and Right slower, stopping at the ends), and
+// Enter accepts the speed it stopped on.
+void TestDialogs::optionsArrowsMoveTheSpeedFromTheOneInForce()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    const auto open = [] {
+        frmKemlot->Options1->trigger();
+        return QTest::qWaitForWindowActive(frmOptions);
+    };
+    QVERIFY(open());
+    QTRY_COMPARE(QApplication::focusWidget(), frmOptions->RadioButton1); // Hard, the first speed
+    type(Qt::Key_Down);
+    type(Qt::Key_Down);
+    QVERIFY(frmOptions->RadioButton3->isChecked());
+    QCOMPARE(QApplication::focusWidget(), frmOptions->RadioButton3);
+    type(Qt::Key_Escape); // abandoned
+    QVERIFY(!frmOptions->isVisible());
+
+    QVERIFY(open());
+    QVERIFY(frmOptions->RadioButton1->isChecked());
+    QTRY_COMPARE(QApplication::focusWidget(), frmOptions->RadioButton1);
+    const QList<std::pair<Qt::Key, QRadioButton *>> steps{{Qt::Key_Up, frmOptions->RadioButton1},
+                                                          {Qt::Key_Right, frmOptions->RadioButton2},
+                                                          {Qt::Key_Down, frmOptions->RadioButton3},
+                                                          {Qt::Key_Down, frmOptions->RadioButton3},
+                                                          {Qt::Key_Left, frmOptions->RadioButton2}};
+    for (const auto &[key, checked] : steps) {
+        type(key);
+        QVERIFY2(checked->isChecked(), qPrintable(checked->objectName()));
+        QCOMPARE(QApplication::focusWidget(), checked);
+    }
+    type(Qt::Key_Return);
+    QVERIFY(!frmOptions->isVisible());
+    QCOMPARE(frmKemlot->Timer1.interval(), 20);
+    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+    QVERIFY(open());
+    QTRY_COMPARE(QApplication::focusWidget(), frmOptions->RadioButton2);
 }
 
 void TestDialogs::closeBoxesHideAndTheGameWindowEndsTheProgram()
