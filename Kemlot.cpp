@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 int main(int argc, char *argv[])
 {
@@ -31,15 +32,25 @@ int main(int argc, char *argv[])
         return line.action == Action::Refuse ? kemlot::ui::UsageStatus : 0;
     }
 
-    kemlot::ui::preferX11();
+    kemlot::ui::preferX11(line.platform, line.display);
     // Qt would abort without a display to open; the player gets one line.
+    // Qt is handed the one platform that answered: told of one that does
+    // not answer, it would wait for it for ever.
     const kemlot::ui::DisplayChoice display = kemlot::ui::displayChoice(line.platform, line.display);
-    if (const QString unusable = kemlot::ui::unusableDisplay(display); !unusable.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(unusable));
+    const kemlot::ui::FoundDisplay found = kemlot::ui::findDisplay(display);
+    if (!found.unusable.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(found.unusable));
         return kemlot::ui::NoDisplayStatus;
     }
+    if (!found.fellBack.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(found.fellBack));
+    std::vector<char *> qtArguments = kemlot::ui::withoutPlatformOption(argc, argv);
+    if (!found.platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", found.platform);
+    int qtCount = int(qtArguments.size());
+    qtArguments.push_back(nullptr);
     std::optional<kemlot::ui::DisplayStartGuard> starting(std::in_place, display);
-    QApplication app(argc, argv);
+    QApplication app(qtCount, qtArguments.data());
     starting.reset();
     // The window class (WM_CLASS "kemlot", "kemlot") and the desktop entry the
     // desktop groups the windows by; window captions stay as they are.

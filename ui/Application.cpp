@@ -45,10 +45,13 @@ QByteArray platformFor(QByteArrayView chosen, QByteArrayView display, QByteArray
     return QByteArrayLiteral("xcb;wayland"); // tried in this order
 }
 
-void preferX11()
+void preferX11(const QString &platformOption, const QString &displayOption)
 {
-    const QByteArray platform = platformFor(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"),
-                                            qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE"));
+    const QByteArray chosen =
+        platformOption.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : platformOption.toLocal8Bit();
+    const QByteArray display = displayOption.isEmpty() ? qgetenv("DISPLAY") : displayOption.toLocal8Bit();
+    const QByteArray platform =
+        platformFor(chosen, display, qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE"));
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
 }

@@ -19,11 +19,14 @@ namespace kemlot::ui {
 // On a Wayland desktop that also runs X (XWayland) the game takes X, unless
 // the user chose a platform with QT_QPA_PLATFORM; Wayland stays the fallback,
 // and is the platform where there is no X.
-// Returns what QT_QPA_PLATFORM is to be, or nothing to leave it alone.
+// Returns the platforms to try, in order, or nothing to leave Qt's choice
+// alone; display is the X display the game was told of (-display, else
+// DISPLAY).
 QByteArray platformFor(QByteArrayView chosen, QByteArrayView display, QByteArrayView waylandDisplay,
                        QByteArrayView sessionType);
-// Applies that to this process; before the application object is made.
-void preferX11();
+// Applies that to this process, with the -platform and -display it was
+// given (empty where not); before the application object is made.
+void preferX11(const QString &platformOption, const QString &displayOption);
 
 // The compiled-in pictures, the fonts, style and application font the
 // windows are laid out for, and the one watcher of the program's events.

@@ -82,4 +82,20 @@ CommandLine readCommandLine(const QStringList &arguments)
     return line;
 }
 
+std::vector<char *> withoutPlatformOption(int argc, char *argv[])
+{
+    std::vector<char *> kept;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (i > 0 && (argument == "-platform" || argument == "--platform")) {
+            ++i; // and its name
+            continue;
+        }
+        if (i > 0 && (argument.startsWith("-platform=") || argument.startsWith("--platform=")))
+            continue;
+        kept.push_back(argv[i]);
+    }
+    return kept;
+}
+
 } // namespace kemlot::ui

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace kemlot::ui {
 
 struct CommandLine
@@ -26,6 +28,10 @@ struct CommandLine
 
 // Reads the arguments, the program's name first.
 CommandLine readCommandLine(const QStringList &arguments);
+
+// The arguments for the application object without -platform and its
+// name, where the platform to open is handed to Qt on its own.
+std::vector<char *> withoutPlatformOption(int argc, char *argv[]);
 
 // The exit status of a command line refused.
 inline constexpr int UsageStatus = 2;

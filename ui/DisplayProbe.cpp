@@ -120,11 +120,14 @@ DisplayChoice displayChoice(const QString &platformOption, const QString &displa
     return choice;
 }
 
-QString unusableDisplay(const DisplayChoice &choice, int answerMs)
+FoundDisplay findDisplay(const DisplayChoice &choice, int answerMs)
 {
-    if (choice.platforms.isEmpty() && choice.display.isEmpty() && choice.waylandDisplay.isEmpty())
-        return QStringLiteral(
+    FoundDisplay found;
+    if (choice.platforms.isEmpty() && choice.display.isEmpty() && choice.waylandDisplay.isEmpty()) {
+        found.unusable = QStringLiteral(
             "kemlot: no display to open the game on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        return found;
+    }
     const QList<QByteArray> platforms =
         choice.platforms.isEmpty() ? QList<QByteArray>{"xcb"} : choice.platforms.split(';');
     QStringList tried;
@@ -138,15 +141,18 @@ QString unusableDisplay(const DisplayChoice &choice, int answerMs)
             reason = tryX(choice.display, answerMs);
         else if (platform.startsWith("wayland"))
             reason = tryWayland(waylandName(choice), choice.runtimeDir);
-        else
-            return {}; // offscreen, a frame buffer or the like: Qt's to open
-        if (reason.isEmpty())
-            return {};
+        if (reason.isEmpty()) { // opened, or Qt's to open: offscreen, a frame buffer or the like
+            found.platform = entry.trimmed();
+            if (!tried.isEmpty())
+                found.fellBack = QStringLiteral("kemlot: cannot open %1; the game opens on %2 instead")
+                                     .arg(tried.join(QStringLiteral(" nor ")), displayOf(platform, choice));
+            return found;
+        }
         tried << QStringLiteral("%1 (%2)").arg(displayOf(platform, choice), reason);
     }
-    if (tried.isEmpty())
-        return {};
-    return QStringLiteral("kemlot: cannot open %1").arg(tried.join(QStringLiteral(" nor ")));
+    if (!tried.isEmpty())
+        found.unusable = QStringLiteral("kemlot: cannot open %1").arg(tried.join(QStringLiteral(" nor ")));
+    return found;
 }
 
 namespace {

@@ -30,11 +30,19 @@ DisplayChoice displayChoice(const QString &platformOption, const QString &displa
 // How long an X server may take to answer a new connection.
 inline constexpr int DisplayAnswerMs = 5000;
 
-// Empty where one of the platforms to try can be opened, or is one that
-// needs no display (offscreen); otherwise the line to print, naming the
-// display or displays tried. An X connection that answered is kept open
-// until the end of the DisplayStartGuard that follows.
-QString unusableDisplay(const DisplayChoice &choice, int answerMs = DisplayAnswerMs);
+// What the platforms to try found, tried in order: the first that can be
+// opened (with its options), or one that needs no display (offscreen);
+// where none can, the line to print, naming the display or displays
+// tried. fellBack is the one line to print where one before it could not
+// be opened. An X connection that answered is kept open until the end of
+// the DisplayStartGuard that follows.
+struct FoundDisplay
+{
+    QByteArray platform;
+    QString unusable;
+    QString fellBack;
+};
+FoundDisplay findDisplay(const DisplayChoice &choice, int answerMs = DisplayAnswerMs);
 
 // The exit status when there is no display to play on.
 inline constexpr int NoDisplayStatus = 1;
