@@ -33,11 +33,13 @@ using kemlot::driver::HeldLock;
 
 namespace {
 
-// A fresh game on its own records file, as a new process starts it.
+// A fresh game, as a new process starts it: on its own records file, or on
+// the records and the player's store in a folder given.
 struct Fixture
 {
-    Fixture()
-        : game(port, dir.filePath("stat.stt"), dir.filePath("state/kemlot"))
+    explicit Fixture(const QString &folder = {})
+        : game(port, (folder.isEmpty() ? dir.path() : folder) + "/stat.stt",
+               (folder.isEmpty() ? dir.path() : folder) + "/state/kemlot")
     {
         port.game = &game;
         game.Initialise();
@@ -527,38 +529,32 @@ void TestGame::waitingResultsOutliveTheGame()
     HeldLock held(path, LOCK_SH);
     QVERIFY(held.held());
     {
-        RecordingPort port;
-        Game game(port, path, waiting);
-        port.game = &game;
-        game.Initialise();
-        port.speed = 2;
-        game.StartMatch("Anna", "Boris");
-        QVERIFY(driver::pressAll(game, Player1Key, QList<int>(10, 3)));
-        QVERIFY(driver::pressAll(game, Player2Key, QList<int>(10, 2)));
-        QCOMPARE(port.count("not saved " + QFileInfo(path).absoluteFilePath() +
-                            ": Another program holds a lock on the file; kept in " + waiting),
+        Fixture first(dir.path());
+        first.port.speed = 2;
+        first.game.StartMatch("Anna", "Boris");
+        QVERIFY(first.pressAll(Player1Key, QList<int>(10, 3)));
+        QVERIFY(first.pressAll(Player2Key, QList<int>(10, 2)));
+        QCOMPARE(first.port.count("not saved " + QFileInfo(path).absoluteFilePath() +
+                                  ": Another program holds a lock on the file; kept in " + waiting),
                  1);
     }                                                                                // that game has ended
     QCOMPARE(QFileInfo(waiting).permissions() & 0x0077, QFileDevice::Permissions()); // the player's alone
     QCOMPARE(readWaiting(waiting, path), (QList<MatchResults>{{{"Anna", 30}, {"Boris", 20}, 2}}));
 
-    RecordingPort port;
-    Game game(port, path, waiting);
-    port.game = &game;
-    game.Initialise();
-    game.StartMatch("Carl", "Dora");
-    game.StopMatch(); // still held: they wait on
+    Fixture next(dir.path());
+    next.game.StartMatch("Carl", "Dora");
+    next.game.StopMatch(); // still held: they wait on
     QCOMPARE(readWaiting(waiting, path).size(), 1);
     held.letGo();
-    game.StartMatch("Carl", "Dora");
-    game.StopMatch();
+    next.game.StartMatch("Carl", "Dora");
+    next.game.StopMatch();
     QVERIFY(readWaiting(waiting, path).isEmpty());
     QCOMPARE(QDir(waiting).entryList(QDir::Files | QDir::Hidden), QStringList());
     const RecordTables tables = LoadRecordTables(path);
     QCOMPARE(tables[1][0], (TScoreRec{"Anna", 30}));
     QCOMPARE(tables[1][1], (TScoreRec{"Boris", 20}));
     QCOMPARE(tables[0][0], (TScoreRec{"Game", 2}));
-    QVERIFY(port.log.filter("saved").isEmpty()); // nothing more to tell
+    QVERIFY(next.port.log.filter("saved").isEmpty()); // nothing more to tell
 }
 
 void TestGame::lostKeyboardRearmsBothKeys()
