@@ -18,51 +18,62 @@ namespace kemlot::ui {
 
 namespace {
 
-template <class Window, class... Args> std::unique_ptr<Window> create(Window *&global, Args &&...args)
+// One window and its global pointer, set while the window lives.
+template <class Window> class Owned
 {
-    auto window = std::make_unique<Window>(std::forward<Args>(args)...);
-    global = window.get();
-    return window;
-}
+public:
+    template <class... Args>
+    explicit Owned(Window *&pointer, Args &&...args)
+        : global(pointer)
+        , window(std::make_unique<Window>(std::forward<Args>(args)...))
+    {
+        global = window.get();
+    }
+    ~Owned()
+    {
+        window.reset();
+        global = nullptr;
+    }
+    Owned(const Owned &) = delete;
+    Owned &operator=(const Owned &) = delete;
+
+    Window *operator->() const { return window.get(); }
+
+private:
+    Window *&global;
+    std::unique_ptr<Window> window;
+};
 
 } // namespace
 
+// Made in this order, and gone in the other.
+struct Windows::All
+{
+    explicit All(const QString &recordsPath)
+        : kemlot(frmKemlot, recordsPath)
+    {}
+
+    Owned<TfrmSplScr> splScr{frmSplScr};
+    Owned<TfrmKemlot> kemlot;
+    Owned<TfrmOptions> options{frmOptions};
+    Owned<TfrmWin> win{frmWin};
+    Owned<TfrmStat> stat{frmStat};
+    Owned<TfrmName> name{frmName};
+    Owned<TfrmRecords> records{frmRecords};
+    Owned<TfrmAbout> about{frmAbout};
+    Owned<TfrmHelp> help{frmHelp};
+};
+
 Windows::Windows(const QString &recordsPath)
-    : splScr(create(frmSplScr))
-    , kemlot(create(frmKemlot, recordsPath))
-    , options(create(frmOptions))
-    , win(create(frmWin))
-    , stat(create(frmStat))
-    , name(create(frmName))
-    , records(create(frmRecords))
-    , about(create(frmAbout))
-    , help(create(frmHelp))
+    : all(std::make_unique<All>(recordsPath))
 {}
 
 Windows::~Windows()
 {
-    // The splash timer would otherwise reach for windows already gone.
-    splScr->Timer1.stop();
-    kemlot->Timer1.stop();
+    // The timers would otherwise reach for windows already gone.
+    all->splScr->Timer1.stop();
+    all->kemlot->Timer1.stop();
     closeMessages();
-    help.reset();
-    about.reset();
-    records.reset();
-    name.reset();
-    stat.reset();
-    win.reset();
-    options.reset();
-    kemlot.reset();
-    splScr.reset();
-    frmHelp = nullptr;
-    frmAbout = nullptr;
-    frmRecords = nullptr;
-    frmName = nullptr;
-    frmStat = nullptr;
-    frmWin = nullptr;
-    frmOptions = nullptr;
-    frmKemlot = nullptr;
-    frmSplScr = nullptr;
 }
 
 } // namespace kemlot::ui
