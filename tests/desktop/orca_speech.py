@@ -6,6 +6,13 @@ the X server's own keys, one whose records are saved and one whose records
 cannot be (its "stat.stt" is a folder).
 
     orca_speech.py KEMLOT
+    orca_speech.py --beside-own KEMLOT
+
+Orca allows one instance per user. Where the user's own already runs, Orca
+refuses to start, and the check is skipped (exit 77) with Orca's own words;
+the user's Orca is never replaced or ended. --beside-own checks that: it
+starts an Orca as the user's own, runs the check beside it, and expects the
+skip, with the user's Orca still running after it.
 
 Needs an X server in DISPLAY, xdotool, a session bus (dbus-run-session), orca
 and speech-dispatcher. Orca runs in English with folders of its own; its
@@ -59,16 +66,26 @@ class Orca:
 
     def start(self):
         """Starts the speech server, then Orca once the server listens; tells
-        whether Orca came up and spoke."""
+        whether Orca came up and spoke, and what Orca printed."""
         quiet = {"env": self.env, "stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
         self.speech = subprocess.Popen(
             ["speech-dispatcher", "--run-single", "--timeout", "0", "--config-dir", self.home["speech"],
              "--log-dir", self.root], **quiet)
         socket = os.path.join(self.home["runtime"], "speech-dispatcher", "speechd.sock")
         if not self._wait(lambda: os.path.exists(socket), 10):
-            return False
-        self.orca = subprocess.Popen(["orca"], **quiet)
-        return self.says(r"^Screen reader on", 0, 30) is not None
+            return False, ""
+        printed = os.path.join(self.root, "orca.out")
+        with open(printed, "w") as out:
+            self.orca = subprocess.Popen(["orca"], env=self.env, stdout=out, stderr=subprocess.STDOUT)
+        self._wait(lambda: self.said() or self.orca.poll() is not None, 30)
+        ready = self.orca.poll() is None and self.says(r"^Screen reader on", 0, 30) is not None
+        with open(printed, encoding="utf-8", errors="replace") as out:
+            return ready, out.read().strip()
+
+    def refused(self):
+        """Whether Orca ended by itself without a word spoken: it would not
+        start, as when the user's own Orca runs."""
+        return self.orca is not None and self.orca.poll() is not None and not self.said()
 
     @staticmethod
     def _wait(find, seconds):
@@ -118,17 +135,51 @@ def play_match(orca, since):
     key(*(["space"] * 10 + ["Return"] * 10), delay_ms=60)
 
 
+SKIP = 77
+
+
 def main():
+    if sys.argv[1] == "--beside-own":
+        return beside_own(sys.argv[2])
     kemlot = os.path.abspath(sys.argv[1])
     root = tempfile.mkdtemp()
     orca = Orca(root)
     try:
-        ready = orca.start()
-        check(ready, "Orca comes up and speaks", orca.said())
+        ready, printed = orca.start()
+        if orca.refused():
+            print("SKIP: Orca would not start beside another of this user's: " + printed)
+            return SKIP
+        check(ready, "Orca comes up and speaks", (orca.said(), printed))
         if ready:
             run(orca, kemlot, root)
     finally:
         orca.close()
+        shutil.rmtree(root)
+    return 1 if failures else 0
+
+
+def beside_own(kemlot):
+    """The check run while the user's own Orca runs: skipped with Orca's
+    word, and the user's Orca untouched."""
+    root = tempfile.mkdtemp()
+    own = Orca(root)
+    try:
+        ready, printed = own.start()
+        if own.refused():
+            print("SKIP: an Orca of this user's runs already: " + printed)
+            return SKIP
+        check(ready, "the user's own Orca comes up", (own.said(), printed))
+        if ready:
+            beside = subprocess.run([sys.executable, os.path.abspath(__file__), kemlot],
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120)
+            # Orca's own word, whatever its language: more than the check's own line.
+            skipped = re.search(r"^SKIP: Orca would not start beside another of this user's: (\S.*)",
+                                beside.stdout, re.M | re.S)
+            check(beside.returncode == SKIP and skipped is not None,
+                  "beside the user's own Orca the check is skipped with Orca's word", beside.stdout)
+            check(own.orca.poll() is None, "the user's own Orca still runs after it")
+    finally:
+        own.close()
         shutil.rmtree(root)
     return 1 if failures else 0
 
