@@ -3,6 +3,8 @@
 
 #include "ui/About.h"
 
+#include "ui_About.h"
+
 #include "ui/Jpeg.h"
 #include "ui/Look.h"
 
@@ -14,9 +16,19 @@ namespace kemlot::ui {
 
 TfrmAbout *frmAbout = nullptr;
 
+TfrmAbout::~TfrmAbout() = default;
+
 TfrmAbout::TfrmAbout()
 {
-    setupUi(this);
+    ui = std::make_unique<Ui::TfrmAbout>();
+    ui->setupUi(this);
+    Image1 = ui->Image1;
+    Memo1 = ui->Memo1;
+    Bevel1 = ui->Bevel1;
+    Memo2 = ui->Memo2;
+    Bevel2 = ui->Bevel2;
+    Memo3 = ui->Memo3;
+    Button1 = ui->Button1;
     fixSize();
     Image1->setPixmap(QPixmap::fromImage(titlePicture()));
     // The text boxes read as plain text on the window's face.

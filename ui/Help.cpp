@@ -3,6 +3,8 @@
 
 #include "ui/Help.h"
 
+#include "ui_Help.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -10,9 +12,14 @@ namespace kemlot::ui {
 
 TfrmHelp *frmHelp = nullptr;
 
+TfrmHelp::~TfrmHelp() = default;
+
 TfrmHelp::TfrmHelp()
 {
-    setupUi(this);
+    ui = std::make_unique<Ui::TfrmHelp>();
+    ui->setupUi(this);
+    RichEdit1 = ui->RichEdit1;
+    Button1 = ui->Button1;
     fixSize();
     RichEdit1->setPlainText(helpText().join(QLatin1Char('\n')));
     hideOnClick(*Button1);

@@ -4,23 +4,39 @@
 #pragma once
 
 #include "ui/FixedWindow.h"
-#include "ui_Help.h"
 
 #include <QStringList>
+
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace Ui {
+class TfrmHelp;
+}
 
 namespace kemlot::ui {
 
 // The rules of the game.
-class TfrmHelp : public FixedWindow, public Ui::TfrmHelp
+class TfrmHelp : public FixedWindow
 {
 public:
     TfrmHelp();
+    ~TfrmHelp() override;
+
+    // The controls other windows reach; the rest are the form's own.
+    QTextEdit *RichEdit1 = nullptr; // the rules
+    QPushButton *Button1 = nullptr;
 
 protected:
     // The arrow and page keys scroll the rules from the button as well.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     static QStringList helpText();
+
+private:
+    std::unique_ptr<Ui::TfrmHelp> ui;
 };
 
 extern TfrmHelp *frmHelp;

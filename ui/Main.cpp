@@ -3,6 +3,8 @@
 
 #include "ui/Main.h"
 
+#include "ui_Main.h"
+
 #include "core/CodePage.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
@@ -31,6 +33,8 @@ namespace kemlot::ui {
 
 TfrmKemlot *frmKemlot = nullptr;
 
+TfrmKemlot::~TfrmKemlot() = default;
+
 TfrmKemlot::TfrmKemlot(const QString &recordsPath)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -42,30 +46,45 @@ TfrmKemlot::TfrmKemlot(const QString &recordsPath)
 
 void TfrmKemlot::FormCreate()
 {
-    setupUi(this);
+    ui = std::make_unique<Ui::TfrmKemlot>();
+    ui->setupUi(this);
+    Label1 = ui->Label1;
+    Label2 = ui->Label2;
+    Edit1 = ui->Edit1;
+    Edit3 = ui->Edit3;
+    Label3 = ui->Label3;
+    MainMenu1 = ui->MainMenu1;
+    N1 = ui->N1;
+    Stop1 = ui->Stop1;
+    Options1 = ui->Options1;
+    N2 = ui->N2;
+    LastGame1 = ui->LastGame1;
+    Records1 = ui->Records1;
+    Help1 = ui->Help1;
+    About1 = ui->About1;
     // Player 1's side is green, player 2's red.
     const QColor green = Green, red = Red, white(Qt::white), black(Qt::black);
     setLook(*Label1, {"MS Sans Serif", 13, true, false, green});
     setLook(*Label2, {"MS Sans Serif", 13, true, false, red});
     setLook(*Edit1, {"Times New Roman", 19, true, false, black, white});
-    setLook(*Edit2, {"Times New Roman", 19, true, false, black, white});
+    setLook(*ui->Edit2, {"Times New Roman", 19, true, false, black, white});
     setLook(*Edit3, {"MS Sans Serif", 32, false, false, black, white});
     setLook(*Label3, {"Times New Roman", 19, true, false, green});
-    setLook(*Label4, {"Times New Roman", 19, true, false, red});
+    setLook(*ui->Label4, {"Times New Roman", 19, true, false, red});
     // The three number boxes look like disabled edit boxes and behave as
     // such: they never take the keyboard. Drawn as framed labels, a tick
     // that changes the running number costs no text editing machinery.
     // The client area and the menu bar above it; nothing else needs laying out yet.
-    setFixedSize(ClientArea->width(), ClientArea->height() + MainMenu1->sizeHint().height());
+    setFixedSize(ui->ClientArea->width(), ui->ClientArea->height() + MainMenu1->sizeHint().height());
     // A screen reader reads what the players read: a label's text is all it
     // gets of the label, so no name takes the text's place; what each text
     // is, it learns from the description.
     Label1->setAccessibleDescription(QStringLiteral("Player 1 (Space): name and presses left"));
     Label2->setAccessibleDescription(QStringLiteral("Player 2 (Enter): name and presses left"));
     Edit1->setAccessibleDescription(QStringLiteral("Player 1's score"));
-    Edit2->setAccessibleDescription(QStringLiteral("Player 2's score"));
+    ui->Edit2->setAccessibleDescription(QStringLiteral("Player 2's score"));
     Label3->setAccessibleDescription(QStringLiteral("Player 1's last catch"));
-    Label4->setAccessibleDescription(QStringLiteral("Player 2's last catch"));
+    ui->Label4->setAccessibleDescription(QStringLiteral("Player 2's last catch"));
     Edit3->setAccessibleDescription(QStringLiteral("The running number"));
     setFocusPolicy(Qt::StrongFocus);
 
@@ -213,7 +232,8 @@ void TfrmKemlot::closeEvent(QCloseEvent *event)
 
 void TfrmKemlot::setText(Display display, const QByteArray &bytes)
 {
-    QLabel *const shown[] = {Edit3, Label1, Label2, Label3, Label4, Edit1, Edit2}; // in Display's order
+    QLabel *const shown[] = {Edit3,      Label1, Label2,   Label3,
+                             ui->Label4, Edit1,  ui->Edit2}; // in Display's order
     static_assert(std::size(shown) == static_cast<std::size_t>(Display::Score2) + 1);
     QLabel *label = shown[static_cast<int>(display)];
     label->setText(fromCp1251(bytes));

@@ -4,19 +4,29 @@
 #pragma once
 
 #include "core/Game.h"
-#include "ui_Main.h"
 
 #include <QMainWindow>
 #include <QTimer>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+
+#include <memory>
+
+namespace Ui {
+class TfrmKemlot;
+}
 
 namespace kemlot::ui {
 
 // The game window: shows the match, turns the keyboard into the players'
 // presses, and carries the menu that opens every other window.
-class TfrmKemlot : public QMainWindow, public Ui::TfrmKemlot, private WindowPort
+class TfrmKemlot : public QMainWindow, private WindowPort
 {
 public:
     explicit TfrmKemlot(const QString &recordsPath = RecordsFileName);
+    ~TfrmKemlot() override;
 
     // The statistics list: kind Old or Now, only while that window is shown.
     void RefStat(StatKind kind);
@@ -36,7 +46,23 @@ public:
     const Game &game() const { return match; }
     Game &game() { return match; }
 
-    QTimer Timer1;
+    QTimer Timer1; // the game timer: one step of the running number
+
+    // The controls other windows reach; the rest are the form's own.
+    QLabel *Label1 = nullptr;      // player 1's heading: name and presses left
+    QLabel *Label2 = nullptr;      // player 2's heading
+    QLabel *Edit1 = nullptr;       // player 1's score (a label)
+    QLabel *Edit3 = nullptr;       // the running number (a label)
+    QLabel *Label3 = nullptr;      // player 1's last catch
+    QMenuBar *MainMenu1 = nullptr; // the menu bar
+    QAction *N1 = nullptr;         // menu "Start"
+    QAction *Stop1 = nullptr;      // menu "Stop"
+    QAction *Options1 = nullptr;   // menu "Options"
+    QAction *N2 = nullptr;         // menu "Exit"
+    QAction *LastGame1 = nullptr;  // menu "Statistic"
+    QAction *Records1 = nullptr;   // menu "Records"
+    QAction *Help1 = nullptr;      // menu "?", "Help"
+    QAction *About1 = nullptr;     // menu "?", "About"
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -78,6 +104,7 @@ private:
     int level = 1;       // the speed in force
     QString refusalTold; // why the records window could not read the file, last told
     QString firstShowCaption, firstShowText;
+    std::unique_ptr<Ui::TfrmKemlot> ui;
 };
 
 extern TfrmKemlot *frmKemlot;

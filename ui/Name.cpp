@@ -3,6 +3,8 @@
 
 #include "ui/Name.h"
 
+#include "ui_Name.h"
+
 #include "core/CodePage.h"
 #include "ui/Main.h"
 
@@ -13,6 +15,8 @@
 namespace kemlot::ui {
 
 TfrmName *frmName = nullptr;
+
+TfrmName::~TfrmName() = default;
 
 namespace {
 
@@ -30,11 +34,15 @@ public:
 
 TfrmName::TfrmName()
 {
-    setupUi(this);
+    ui = std::make_unique<Ui::TfrmName>();
+    ui->setupUi(this);
+    edtName1 = ui->edtName1;
+    edtName2 = ui->edtName2;
+    btnStart = ui->btnStart;
     fixSize();
     // The labels take the width of their texts in the font at hand.
-    label1->adjustSize();
-    Label2->adjustSize();
+    ui->label1->adjustSize();
+    ui->Label2->adjustSize();
     auto *validator = new CodePageValidator(this);
     edtName1->setValidator(validator);
     edtName2->setValidator(validator);

@@ -4,21 +4,36 @@
 #pragma once
 
 #include "ui/FixedWindow.h"
-#include "ui_Name.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace Ui {
+class TfrmName;
+}
 
 namespace kemlot::ui {
 
 // The names dialog that starts a match.
-class TfrmName : public FixedWindow, public Ui::TfrmName
+class TfrmName : public FixedWindow
 {
 public:
     TfrmName();
+    ~TfrmName() override;
+
+    // The controls other windows reach; the rest are the form's own.
+    QLineEdit *edtName1 = nullptr;
+    QLineEdit *edtName2 = nullptr;
+    QPushButton *btnStart = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void btnStartClick();
+    std::unique_ptr<Ui::TfrmName> ui;
 };
 
 extern TfrmName *frmName;

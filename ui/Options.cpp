@@ -3,6 +3,8 @@
 
 #include "ui/Options.h"
 
+#include "ui_Options.h"
+
 #include "core/Speed.h"
 #include "ui/Choices.h"
 #include "ui/Main.h"
@@ -16,9 +18,16 @@ namespace kemlot::ui {
 
 TfrmOptions *frmOptions = nullptr;
 
+TfrmOptions::~TfrmOptions() = default;
+
 TfrmOptions::TfrmOptions()
 {
-    setupUi(this);
+    ui = std::make_unique<Ui::TfrmOptions>();
+    ui->setupUi(this);
+    RadioButton1 = ui->RadioButton1;
+    RadioButton2 = ui->RadioButton2;
+    RadioButton3 = ui->RadioButton3;
+    btnAccept = ui->btnAccept;
     fixSize();
     connect(btnAccept, &QPushButton::clicked, this, &TfrmOptions::btnAcceptClick);
     setOwnButton(*btnAccept);

@@ -5,20 +5,35 @@
 
 #include "ui/Choices.h"
 #include "ui/FixedWindow.h"
-#include "ui_Options.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <memory>
+
+namespace Ui {
+class TfrmOptions;
+}
 
 namespace kemlot::ui {
 
 // The options dialog: the speed of the running number.
-class TfrmOptions : public FixedWindow, public Ui::TfrmOptions
+class TfrmOptions : public FixedWindow
 {
 public:
     TfrmOptions();
+    ~TfrmOptions() override;
 
     // 1 Hard, 2 medium, 3 easy: the button checked now, accepted or not.
     int speedLevel() const;
     // The button of a speed level.
     QRadioButton *speedButton(int level) const;
+
+    // The controls other windows reach; the rest are the form's own.
+    QRadioButton *RadioButton1 = nullptr; // Hard
+    QRadioButton *RadioButton2 = nullptr; // medium
+    QRadioButton *RadioButton3 = nullptr; // easy
+    QPushButton *btnAccept = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -28,6 +43,7 @@ protected:
 private:
     SpeedButtons buttons() const;
     void btnAcceptClick();
+    std::unique_ptr<Ui::TfrmOptions> ui;
 };
 
 extern TfrmOptions *frmOptions;

@@ -3,6 +3,8 @@
 
 #include "ui/Records.h"
 
+#include "ui_Records.h"
+
 #include "core/CodePage.h"
 #include "ui/Choices.h"
 #include "ui/ListCells.h"
@@ -12,9 +14,21 @@ namespace kemlot::ui {
 
 TfrmRecords *frmRecords = nullptr;
 
+TfrmRecords::~TfrmRecords() = default;
+
 TfrmRecords::TfrmRecords()
 {
-    setupUi(this);
+    ui = std::make_unique<Ui::TfrmRecords>();
+    ui->setupUi(this);
+    ListView1 = ui->ListView1;
+    Button1 = ui->Button1;
+    GroupBox1 = ui->GroupBox1;
+    RadioButton1 = ui->RadioButton1;
+    RadioButton2 = ui->RadioButton2;
+    RadioButton3 = ui->RadioButton3;
+    GroupBox2 = ui->GroupBox2;
+    RadioButton4 = ui->RadioButton4;
+    RadioButton5 = ui->RadioButton5;
     fixSize();
     setListColumns(*ListView1);
     hideOnClick(*Button1);

@@ -3,6 +3,8 @@
 
 #include "ui/SplScr.h"
 
+#include "ui_SplScr.h"
+
 #include "core/Game.h"
 #include "ui/Jpeg.h"
 #include "ui/Keys.h"
@@ -21,6 +23,8 @@
 namespace kemlot::ui {
 
 TfrmSplScr *frmSplScr = nullptr;
+
+TfrmSplScr::~TfrmSplScr() = default;
 
 namespace {
 
@@ -53,7 +57,12 @@ TfrmSplScr::TfrmSplScr()
 
 void TfrmSplScr::FormCreate()
 {
-    setupUi(this);
+    ui = std::make_unique<Ui::TfrmSplScr>();
+    ui->setupUi(this);
+    Image1 = ui->Image1;
+    StatusBar1 = ui->StatusBar1;
+    Panel1 = ui->Panel1;
+    Panel2 = ui->Panel2;
     setFixedSize(size());
     setFocusPolicy(Qt::StrongFocus);
     Image1->setPixmap(QPixmap::fromImage(titlePicture()));

@@ -3,26 +3,40 @@
 
 #pragma once
 
-#include "ui_SplScr.h"
-
 #include <QTimer>
 #include <QWidget>
+
+#include <QFrame>
+#include <QLabel>
+
+#include <memory>
+
+namespace Ui {
+class TfrmSplScr;
+}
 
 namespace kemlot::ui {
 
 // The splash window: the title picture over a status bar that plays a short
 // sham loading sequence, then hands over to the game window.
-class TfrmSplScr : public QWidget, public Ui::TfrmSplScr
+class TfrmSplScr : public QWidget
 {
 public:
     TfrmSplScr();
+    ~TfrmSplScr() override;
 
     // The status text shown at a tick, or null where the tick changes none.
     static const char16_t *statusAt(int tick);
 
     int SplashTick = 0;
-    QTimer Timer1;
+    QTimer Timer1; // the splash timer: one tick every 100 ms
     void Timer1Timer();
+
+    // The controls other windows reach; the rest are the form's own.
+    QLabel *Image1 = nullptr;     // the title picture
+    QFrame *StatusBar1 = nullptr; // the status bar
+    QLabel *Panel1 = nullptr;     // its left panel
+    QLabel *Panel2 = nullptr;     // its right panel: the loading text
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -33,6 +47,7 @@ private:
     void FormCreate();
     void Image1Click() { SplashTick = 100; }
     void showGameWindow();
+    std::unique_ptr<Ui::TfrmSplScr> ui;
 };
 
 extern TfrmSplScr *frmSplScr;

@@ -3,6 +3,8 @@
 
 #include "ui/Stat.h"
 
+#include "ui_Stat.h"
+
 #include "core/CodePage.h"
 #include "core/Game.h"
 #include "ui/ListCells.h"
@@ -12,9 +14,17 @@ namespace kemlot::ui {
 
 TfrmStat *frmStat = nullptr;
 
+TfrmStat::~TfrmStat() = default;
+
 TfrmStat::TfrmStat()
 {
-    setupUi(this);
+    ui = std::make_unique<Ui::TfrmStat>();
+    ui->setupUi(this);
+    ListView1 = ui->ListView1;
+    btnOK = ui->btnOK;
+    GroupBox1 = ui->GroupBox1;
+    RadioButton1 = ui->RadioButton1;
+    RadioButton2 = ui->RadioButton2;
     fixSize();
     setListColumns(*ListView1);
     hideOnClick(*btnOK);

@@ -4,24 +4,44 @@
 #pragma once
 
 #include "ui/FixedWindow.h"
-#include "ui_Stat.h"
 
 namespace kemlot {
 struct StatView;
 }
 
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <memory>
+
+namespace Ui {
+class TfrmStat;
+}
+
 namespace kemlot::ui {
 
 // The statistics window: the value each press caught, now or in the match before.
-class TfrmStat : public FixedWindow, public Ui::TfrmStat
+class TfrmStat : public FixedWindow
 {
 public:
     TfrmStat();
+    ~TfrmStat() override;
 
     void fill(const StatView &view);
     // Whether "Old" or "Now" is checked.
     bool oldChecked() const { return RadioButton1->isChecked(); }
     bool nowChecked() const { return RadioButton2->isChecked(); }
+    // The controls other windows reach; the rest are the form's own.
+    QTableWidget *ListView1 = nullptr; // the press values and sums
+    QPushButton *btnOK = nullptr;
+    QGroupBox *GroupBox1 = nullptr;       // "Old" and "Now"
+    QRadioButton *RadioButton1 = nullptr; // "Old": the last match before this one
+    QRadioButton *RadioButton2 = nullptr; // "Now": this match
+
+private:
+    std::unique_ptr<Ui::TfrmStat> ui;
 };
 
 extern TfrmStat *frmStat;

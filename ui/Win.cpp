@@ -3,6 +3,8 @@
 
 #include "ui/Win.h"
 
+#include "ui_Win.h"
+
 #include "ui/Keys.h"
 #include "ui/Look.h"
 
@@ -10,10 +12,15 @@ namespace kemlot::ui {
 
 TfrmWin *frmWin = nullptr;
 
+TfrmWin::~TfrmWin() = default;
+
 TfrmWin::TfrmWin()
 {
     readAsAlert();
-    setupUi(this);
+    ui = std::make_unique<Ui::TfrmWin>();
+    ui->setupUi(this);
+    Label1 = ui->Label1;
+    btnOK = ui->btnOK;
     fixSize();
     setLook(*Label1, {"Times New Roman", 19, true, true, Teal});
     hideOnClick(*btnOK);

@@ -4,21 +4,37 @@
 #pragma once
 
 #include "ui/FixedWindow.h"
-#include "ui_Win.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <memory>
+
+namespace Ui {
+class TfrmWin;
+}
 
 namespace kemlot::ui {
 
 // The result dialog that names the winner.
-class TfrmWin : public FixedWindow, public Ui::TfrmWin
+class TfrmWin : public FixedWindow
 {
 public:
     TfrmWin();
+    ~TfrmWin() override;
 
     // The winner's text, the label sized to it.
     void setResult(const QString &text);
 
+    // The controls other windows reach; the rest are the form's own.
+    QLabel *Label1 = nullptr; // who won
+    QPushButton *btnOK = nullptr;
+
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TfrmWin> ui;
 };
 
 extern TfrmWin *frmWin;
