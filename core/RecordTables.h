@@ -5,7 +5,7 @@
 
 // The six high-score tables and how a match's two results go into them.
 
-#include "core/Speed.h"
+#include "core/SpeedCount.h"
 
 #include <QByteArray>
 

@@ -6,6 +6,8 @@
 // The speeds of the running number: the options dialog chooses one, the
 // game window's timer steps at its interval, and each has its own records.
 
+#include "core/SpeedCount.h"
+
 #include <array>
 
 namespace kemlot {
@@ -17,12 +19,9 @@ struct Speed
     const char *name;
 };
 
-// The records file has one Best and one Lose table for each speed, in this
-// order, and no mark of how many speeds there are: a speed added or taken
-// away would read every old file's tables as the wrong ones. The list, and
-// with it the file's shape, stays as it is.
-inline constexpr std::array<Speed, 3> Speeds{{{1, 10, "Hard"}, {2, 20, "medium"}, {3, 30, "easy"}}};
-inline constexpr int SpeedCount = int(Speeds.size());
+// The forms hold the names again, as their buttons' texts; a test holds
+// them to these.
+inline constexpr std::array<Speed, SpeedCount> Speeds{{{1, 10, "Hard"}, {2, 20, "medium"}, {3, 30, "easy"}}};
 
 // Levels count from 1 in the order of the list.
 constexpr bool levelsInOrder()

@@ -5,6 +5,7 @@
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
 #include "core/RecordsWrite.h"
+#include "core/Speed.h"
 #include "support/Files.h"
 
 #include <QDir>

@@ -9,6 +9,7 @@
 #include "core/CodePage.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
+#include "core/Speed.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void windowsHaveOnlyACloseBoxAndAFixedSize();
     void everyTextFitsItsBox();
     void namesAreShownAsPlainText();
+    void speedButtonsSayTheSpeedsTheyChoose();
 };
 
 void TestForms::controlsStandWhereTheFormsPutThem_data()
@@ -208,6 +210,23 @@ void TestForms::everyTextFitsItsBox()
     }
     cut.removeDuplicates();
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+}
+
+// The options and records windows' forms hold the speeds' names again, as
+// their buttons' texts; each button says the speed it chooses.
+void TestForms::speedButtonsSayTheSpeedsTheyChoose()
+{
+    Program program;
+    for (int level = 1; level <= kemlot::SpeedCount; ++level) {
+        const QString name = QString::fromLatin1(kemlot::speed(level).name);
+        QCOMPARE(frmOptions->speedButton(level)->text(), name);
+        QRadioButton *const records[] = {frmRecords->RadioButton1, frmRecords->RadioButton2,
+                                         frmRecords->RadioButton3};
+        QCOMPARE(records[level - 1]->text(), name);
+        records[level - 1]->setChecked(true);
+        frmRecords->RadioButton4->setChecked(true);
+        QCOMPARE(frmRecords->selectedTable(), kemlot::recordTableNumber(level, false));
+    }
 }
 
 void TestForms::namesAreShownAsPlainText()
