@@ -136,7 +136,7 @@ void Game::KeyUp(std::uint16_t key)
         s.KeyHeld2 = false;
 }
 
-void Game::KeyboardLost()
+void Game::keyboardLost()
 {
     s.KeyHeld1 = false;
     s.KeyHeld2 = false;
@@ -165,9 +165,7 @@ void Game::FinishMatch()
     // met.
     const SaveStatus &saved = outcome.status;
     if (!saved || !saved.unsure.isEmpty() || !saved.damagedCopy.isEmpty() || !outcome.setAside.isEmpty())
-        port.tellRecords({QFileInfo(records).absoluteFilePath(), saved.saved, saved.inUse, saved.reason,
-                          outcome.keptIn, outcome.notKept, saved.unsure, saved.damagedCopy,
-                          outcome.setAside});
+        port.tellRecords(QFileInfo(records).absoluteFilePath(), outcome);
 }
 
 void Game::showHeadings()
@@ -215,10 +213,10 @@ void Game::StopMatch()
     port.setMenuEnabled(MenuItem::Options, true);
     s.Playing = false;
     s.Counter = 0;
-    SaveWaitingResults();
+    saveWaitingResults();
 }
 
-void Game::SaveWaitingResults()
+void Game::saveWaitingResults()
 {
     // The players were told where the results wait when they were kept.
     saveWithWaiting({}, records, waiting, WaitingSaveTryMs);

@@ -76,11 +76,11 @@ public:
     void StopMatch();
     // One more short try to save results that wait for the records file;
     // the program calls it as it ends.
-    void SaveWaitingResults();
+    void saveWaitingResults();
 
     // The game window lost the keyboard: no key release can reach it any
     // more, so both keys count as up.
-    void KeyboardLost();
+    void keyboardLost();
 
     const GameState &state() const { return s; }
     const QString &recordsPath() const { return records; }

@@ -240,7 +240,7 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
 
 } // namespace
 
-RecordsRead ReadRecords(const QString &path, int waitMs)
+RecordsRead readRecords(const QString &path, int waitMs)
 {
     RecordsRead read;
     const Descriptor fd = openForReading(path, waitMs, read.refused);
@@ -250,14 +250,14 @@ RecordsRead ReadRecords(const QString &path, int waitMs)
     return read;
 }
 
-QByteArray ReadRecordsFile(const QString &path)
+QByteArray readRecordsFile(const QString &path)
 {
-    return ReadRecords(path).bytes;
+    return readRecords(path).bytes;
 }
 
 RecordTables LoadRecordTables(const QString &path)
 {
-    return decodeRecordTables(ReadRecordsFile(path));
+    return decodeRecordTables(readRecordsFile(path));
 }
 
 SaveOutcome saveWithWaiting(const QList<MatchResults> &results, const QString &path, const QString &storePath,
@@ -292,14 +292,14 @@ SaveOutcome saveWithWaiting(const QList<MatchResults> &results, const QString &p
     return outcome;
 }
 
-SaveStatus SaveResults(const QList<MatchResults> &results, const QString &path, int waitMs)
+SaveStatus saveResults(const QList<MatchResults> &results, const QString &path, int waitMs)
 {
     return saveWithWaiting(results, path, {}, waitMs).status;
 }
 
 SaveStatus SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel, const QString &path)
 {
-    return SaveResults({MatchResults{rec1, rec2, speedLevel}}, path);
+    return saveResults({MatchResults{rec1, rec2, speedLevel}}, path);
 }
 
 } // namespace kemlot

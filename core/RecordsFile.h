@@ -38,8 +38,8 @@ struct RecordsRead
     QByteArray bytes;
     QString refused;
 };
-RecordsRead ReadRecords(const QString &path = RecordsFileName, int waitMs = RecordsReadWaitMs);
-QByteArray ReadRecordsFile(const QString &path = RecordsFileName);
+RecordsRead readRecords(const QString &path = RecordsFileName, int waitMs = RecordsReadWaitMs);
+QByteArray readRecordsFile(const QString &path = RecordsFileName);
 
 // Loads the tables from the records file; a missing or unreadable file
 // leaves the defaults.
@@ -116,7 +116,7 @@ struct SaveOutcome
 // results wait in the store. No store given, none is used.
 SaveOutcome saveWithWaiting(const QList<MatchResults> &results, const QString &path, const QString &store,
                             int waitMs = RecordsLockWaitMs);
-SaveStatus SaveResults(const QList<MatchResults> &results, const QString &path = RecordsFileName,
+SaveStatus saveResults(const QList<MatchResults> &results, const QString &path = RecordsFileName,
                        int waitMs = RecordsLockWaitMs);
 SaveStatus SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel,
                     const QString &path = RecordsFileName);

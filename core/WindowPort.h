@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 namespace kemlot {
 
@@ -25,19 +24,7 @@ enum class MenuItem { Start, Stop, Options };
 
 enum class StatKind { Old = 1, Now = 2 };
 
-// What the players are to learn of a finished match's save.
-struct RecordsNews
-{
-    QString path; // the records file, absolute
-    bool saved = false;
-    bool inUse = false;   // not saved: another program held the file, which may be free for the next match
-    QString reason;       // not saved: the reason the system gave
-    QString keptIn;       // not saved: the file the results wait in for the next save
-    QString notKept;      // not saved, and not kept either: why; the results are lost
-    QString unsure;       // saved, but the folder could not be synced: why
-    QString damagedCopy;  // the file could not be read whole; its old bytes are kept here
-    QStringList setAside; // waiting results that could not be read, kept aside unsaved
-};
+struct SaveOutcome; // core/RecordsFile.h
 
 // Everything the rules ask of the windows. The game window implements it;
 // tests record the calls in order. Texts are Windows-1251 bytes.
@@ -67,9 +54,10 @@ public:
     virtual int speedLevel() const = 0;
     // Reloads the records and redraws an open records window.
     virtual void refreshRecords() = 0;
-    // Tells the players what became of a finished match's results where
-    // it is more than that they were saved.
-    virtual void tellRecords(const RecordsNews &news) = 0;
+    // Tells the players what became of a finished match's results in the
+    // records file (its absolute path) where it is more than that they
+    // were saved.
+    virtual void tellRecords(const QString &path, const SaveOutcome &outcome) = 0;
 };
 
 } // namespace kemlot

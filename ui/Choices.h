@@ -5,7 +5,7 @@
 
 // Reading a group of radio buttons.
 
-#include "core/Speed.h"
+#include "core/SpeedCount.h"
 
 #include <QRadioButton>
 

@@ -5,7 +5,6 @@
 
 #include "ui_Main.h"
 
-#include "core/CodePage.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
 #include "core/Speed.h"
@@ -17,17 +16,15 @@
 #include "ui/Message.h"
 #include "ui/Name.h"
 #include "ui/Options.h"
-#include "ui/Placement.h"
 #include "ui/Records.h"
 #include "ui/Stat.h"
-#include "ui/Win.h"
 #include "ui/WindowStack.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 
-#include <iterator>
+#include <algorithm>
 
 namespace kemlot::ui {
 
@@ -71,9 +68,6 @@ void TfrmKemlot::FormCreate()
     setLook(*Edit3, {"MS Sans Serif", 32, false, false, black, white});
     setLook(*Label3, {"Times New Roman", 19, true, false, green});
     setLook(*ui->Label4, {"Times New Roman", 19, true, false, red});
-    // The three number boxes look like disabled edit boxes and behave as
-    // such: they never take the keyboard. Drawn as framed labels, a tick
-    // that changes the running number costs no text editing machinery.
     // The client area and the menu bar above it; nothing else needs laying out yet.
     setFixedSize(ui->ClientArea->width(), ui->ClientArea->height() + MainMenu1->sizeHint().height());
     // A screen reader reads what the players read: a label's text is all it
@@ -121,7 +115,7 @@ void TfrmKemlot::N2Click()
 
 void TfrmKemlot::endProgram()
 {
-    match.SaveWaitingResults();
+    match.saveWaitingResults();
     endProcess();
 }
 
@@ -179,7 +173,7 @@ void TfrmKemlot::RefRecords()
     // A hidden window has nothing to show: it reads the file when it shows.
     if (!frmRecords->isVisible())
         return;
-    const RecordsRead read = ReadRecords(match.recordsPath());
+    const RecordsRead read = readRecords(match.recordsPath());
     frmRecords->fill(decodeRecordTables(read.bytes)[frmRecords->selectedTable() - 1]);
     // Told once, not at every change of table.
     if (!read.refused.isEmpty() && read.refused != refusalTold)
@@ -194,10 +188,10 @@ void TfrmKemlot::RefRecords()
 bool TfrmKemlot::isMenuShortcut(const QKeyEvent &event) const
 {
     const QKeySequence stroke(event.keyCombination());
-    for (const QAction *item : {N1, Stop1, Options1, N2, LastGame1, Records1, Help1, About1})
-        if (!item->shortcut().isEmpty() && item->shortcut() == stroke)
-            return true;
-    return false;
+    const QList<QAction *> items = findChildren<QAction *>();
+    return std::any_of(items.begin(), items.end(), [&](const QAction *item) {
+        return !item->shortcut().isEmpty() && item->shortcut() == stroke;
+    });
 }
 
 void TfrmKemlot::keyPressEvent(QKeyEvent *event)
@@ -220,7 +214,7 @@ void TfrmKemlot::keyReleaseEvent(QKeyEvent *event)
 void TfrmKemlot::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
-        match.KeyboardLost();
+        match.keyboardLost();
     QMainWindow::changeEvent(event);
 }
 
@@ -228,117 +222,6 @@ void TfrmKemlot::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     endProgram();
-}
-
-void TfrmKemlot::setText(Display display, const QByteArray &bytes)
-{
-    QLabel *const shown[] = {Edit3,      Label1, Label2,   Label3,
-                             ui->Label4, Edit1,  ui->Edit2}; // in Display's order
-    static_assert(std::size(shown) == static_cast<std::size_t>(Display::Score2) + 1);
-    QLabel *label = shown[static_cast<int>(display)];
-    label->setText(fromCp1251(bytes));
-    // The caught values are sized to their text.
-    if (display == Display::Caught1 || display == Display::Caught2)
-        label->adjustSize();
-}
-
-void TfrmKemlot::setTimerEnabled(bool enabled)
-{
-    if (!enabled)
-        Timer1.stop();
-    else if (!Timer1.isActive())
-        Timer1.start();
-}
-
-void TfrmKemlot::setMenuEnabled(MenuItem item, bool enabled)
-{
-    switch (item) {
-    case MenuItem::Start:
-        N1->setEnabled(enabled);
-        break;
-    case MenuItem::Stop:
-        Stop1->setEnabled(enabled);
-        break;
-    case MenuItem::Options:
-        Options1->setEnabled(enabled);
-        break;
-    }
-}
-
-void TfrmKemlot::centreGameWindow()
-{
-    placeAtCreation(*this);
-}
-
-void TfrmKemlot::setResultText(const QByteArray &text)
-{
-    frmWin->setResult(fromCp1251(text));
-}
-
-void TfrmKemlot::showResultDialog()
-{
-    showWindow(*frmWin);
-}
-
-void TfrmKemlot::hideNamesDialog()
-{
-    hideWindow(*frmName);
-}
-
-void TfrmKemlot::hideOptionsDialog()
-{
-    hideWindow(*frmOptions);
-}
-
-bool TfrmKemlot::statOldChecked() const
-{
-    return frmStat->oldChecked();
-}
-
-bool TfrmKemlot::statNowChecked() const
-{
-    return frmStat->nowChecked();
-}
-
-void TfrmKemlot::tellRecords(const RecordsNews &news)
-{
-    QStringList told;
-    if (!news.saved) {
-        QString text =
-            QStringLiteral("The results of this match could not be saved in the records file\n%1:\n%2.")
-                .arg(news.path, news.reason);
-        if (news.keptIn.isEmpty())
-            text +=
-                QStringLiteral("\n\nThey could not be kept either (%1): they are lost.").arg(news.notKept);
-        else if (news.inUse)
-            text += QStringLiteral("\n\nThey are kept in\n%1\nand go into the records with the next match "
-                                   "saved there.")
-                        .arg(news.keptIn);
-        else
-            text += QStringLiteral("\n\nThey are kept in\n%1\nand go into the records with the first match "
-                                   "saved there once the file can be written.")
-                        .arg(news.keptIn);
-        told << text;
-    }
-    if (!news.damagedCopy.isEmpty())
-        told << (news.saved
-                     ? QStringLiteral("The records file\n%1\ncould not be read whole. Its old bytes are "
-                                      "kept in\n%2;\nthe file now holds the records that could be read, "
-                                      "and this match's.")
-                           .arg(news.path, news.damagedCopy)
-                     : QStringLiteral("The records file could not be read whole; its old bytes are kept "
-                                      "in\n%1.")
-                           .arg(news.damagedCopy));
-    if (!news.unsure.isEmpty())
-        told << QStringLiteral(
-                    "The results of this match are in the records file\n%1,\nbut its folder could not "
-                    "be synced (%2): a power cut now might still lose them.")
-                    .arg(news.path, news.unsure);
-    if (!news.setAside.isEmpty())
-        told << QStringLiteral("Waiting results that could not be read were set aside, unsaved:\n%1")
-                    .arg(news.setAside.join(QLatin1Char('\n')));
-    showMessage(news.saved ? QStringLiteral("Records saved") : QStringLiteral("Records not saved"),
-                told.join(QStringLiteral("\n\n")));
 }
 
 } // namespace kemlot::ui

@@ -98,7 +98,7 @@ private:
     bool statNowChecked() const override;
     void refreshStatistics(StatKind kind) override { RefStat(kind); }
     void refreshRecords() override { RefRecords(); }
-    void tellRecords(const RecordsNews &news) override;
+    void tellRecords(const QString &path, const SaveOutcome &outcome) override;
 
     Game match;
     int level = 1;       // the speed in force

@@ -54,18 +54,20 @@ public:
         return speed;
     }
     void refreshRecords() override { log.append("refreshRecords"); }
-    void tellRecords(const kemlot::RecordsNews &news) override
+    void tellRecords(const QString &path, const kemlot::SaveOutcome &outcome) override
     {
-        QString entry = (news.saved ? "saved " : "not saved ") + news.path;
-        if (!news.saved)
-            entry += ": " + news.reason +
-                     (news.keptIn.isEmpty() ? "; lost: " + news.notKept : "; kept in " + news.keptIn);
-        if (!news.unsure.isEmpty())
-            entry += "; unsure: " + news.unsure;
-        if (!news.damagedCopy.isEmpty())
-            entry += "; damaged, copied to " + news.damagedCopy;
-        if (!news.setAside.isEmpty())
-            entry += "; set aside: " + news.setAside.join(", ");
+        const kemlot::SaveStatus &status = outcome.status;
+        QString entry = (status.saved ? "saved " : "not saved ") + path;
+        if (!status.saved)
+            entry +=
+                ": " + status.reason +
+                (outcome.keptIn.isEmpty() ? "; lost: " + outcome.notKept : "; kept in " + outcome.keptIn);
+        if (!status.unsure.isEmpty())
+            entry += "; unsure: " + status.unsure;
+        if (!status.damagedCopy.isEmpty())
+            entry += "; damaged, copied to " + status.damagedCopy;
+        if (!outcome.setAside.isEmpty())
+            entry += "; set aside: " + outcome.setAside.join(", ");
         log.append(entry);
     }
 

@@ -78,7 +78,7 @@ int main(int argc, char *argv[])
         const qint64 until = std::atoll(argv[4]);
         int reads = 0, torn = 0;
         while (QDateTime::currentMSecsSinceEpoch() < until) {
-            const QByteArray bytes = kemlot::ReadRecordsFile(path);
+            const QByteArray bytes = kemlot::readRecordsFile(path);
             ++reads;
             if (kemlot::encodeRecordTables(kemlot::decodeRecordTables(bytes)) != bytes)
                 ++torn;
@@ -88,7 +88,7 @@ int main(int argc, char *argv[])
         return torn ? 1 : 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "load") == 0) {
-        const kemlot::RecordsRead read = kemlot::ReadRecords(QString::fromLocal8Bit(argv[2]));
+        const kemlot::RecordsRead read = kemlot::readRecords(QString::fromLocal8Bit(argv[2]));
         if (!read.refused.isEmpty())
             std::fprintf(stderr, "not read: %s\n", qPrintable(read.refused));
         return read.refused.isEmpty() ? 0 : 1;

@@ -219,7 +219,7 @@ void TestGame::repeatedKeyIsNeverAPress()
     // The keyboard went away and came back while both keys were held: the
     // latches are clear, and the repeats still count nothing, but each runs
     // the finish check and the statistics refresh like any other key.
-    f.game.KeyboardLost();
+    f.game.keyboardLost();
     f.port.log.clear();
     f.game.KeyDown(Player1Key, Game::Repeat::Yes);
     f.game.KeyDown(Player2Key, Game::Repeat::Yes);
@@ -564,7 +564,7 @@ void TestGame::lostKeyboardRearmsBothKeys()
     QVERIFY(f.tickTo(3));
     f.game.KeyDown(Player1Key);
     f.game.KeyDown(Player2Key);
-    f.game.KeyboardLost();
+    f.game.keyboardLost();
     f.game.KeyDown(Player1Key);
     f.game.KeyDown(Player2Key);
     QCOMPARE(f.state().PressesLeft1, 8);

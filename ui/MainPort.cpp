@@ -1,0 +1,99 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The game window as the rules reach it: the texts they set, the timer,
+// the menu items, the dialogs they show and hide.
+
+#include "ui/Main.h"
+
+#include "ui_Main.h"
+
+#include "core/CodePage.h"
+#include "ui/Name.h"
+#include "ui/Options.h"
+#include "ui/Placement.h"
+#include "ui/SaveNews.h"
+#include "ui/Stat.h"
+#include "ui/Win.h"
+#include "ui/WindowStack.h"
+
+#include <iterator>
+
+namespace kemlot::ui {
+
+void TfrmKemlot::setText(Display display, const QByteArray &bytes)
+{
+    QLabel *const shown[] = {Edit3,      Label1, Label2,   Label3,
+                             ui->Label4, Edit1,  ui->Edit2}; // in Display's order
+    static_assert(std::size(shown) == static_cast<std::size_t>(Display::Score2) + 1);
+    QLabel *label = shown[static_cast<int>(display)];
+    label->setText(fromCp1251(bytes));
+    // The caught values are sized to their text.
+    if (display == Display::Caught1 || display == Display::Caught2)
+        label->adjustSize();
+}
+
+void TfrmKemlot::setTimerEnabled(bool enabled)
+{
+    if (!enabled)
+        Timer1.stop();
+    else if (!Timer1.isActive())
+        Timer1.start();
+}
+
+void TfrmKemlot::setMenuEnabled(MenuItem item, bool enabled)
+{
+    switch (item) {
+    case MenuItem::Start:
+        N1->setEnabled(enabled);
+        break;
+    case MenuItem::Stop:
+        Stop1->setEnabled(enabled);
+        break;
+    case MenuItem::Options:
+        Options1->setEnabled(enabled);
+        break;
+    }
+}
+
+void TfrmKemlot::centreGameWindow()
+{
+    placeAtCreation(*this);
+}
+
+void TfrmKemlot::setResultText(const QByteArray &text)
+{
+    frmWin->setResult(fromCp1251(text));
+}
+
+void TfrmKemlot::showResultDialog()
+{
+    showWindow(*frmWin);
+}
+
+void TfrmKemlot::hideNamesDialog()
+{
+    hideWindow(*frmName);
+}
+
+void TfrmKemlot::hideOptionsDialog()
+{
+    hideWindow(*frmOptions);
+}
+
+bool TfrmKemlot::statOldChecked() const
+{
+    return frmStat->oldChecked();
+}
+
+bool TfrmKemlot::statNowChecked() const
+{
+    return frmStat->nowChecked();
+}
+
+void TfrmKemlot::tellRecords(const QString &path, const SaveOutcome &outcome)
+{
+    showSaveNews(path, outcome);
+}
+
+} // namespace kemlot::ui
