@@ -5,6 +5,7 @@
 
 #include "core/FileCalls.h"
 #include "core/FileIO.h"
+#include "core/Journals.h"
 #include "core/RecordsFormat.h"
 #include "core/RecordsLock.h"
 #include "core/RecordsWrite.h"
@@ -45,37 +46,6 @@ bool holdsResults(const RecordTables &tables, const MatchResults &m)
         return false;
     };
     return in(m.rec1) && in(m.rec2);
-}
-
-// What became of a save killed while it rewrote the file in place, as the
-// file and its journal tell; the file is made whole where the new bytes
-// were on their way into it.
-enum class Carried { In, NotIn, AsTheTablesSay };
-Carried settleJournal(const EarlierSave &save, const LockedFile &file, const QByteArray &now)
-{
-    if (!save.whole)
-        return Carried::NotIn; // the file is touched only once its journal is whole
-    if (save.device != file.st.st_dev || save.inode != file.st.st_ino)
-        return Carried::AsTheTablesSay;
-    const QByteArray &old = save.old, &bytes = save.bytes;
-    if (now == bytes || now == bytes + old.mid(bytes.size())) {
-        if (now.size() > bytes.size() && fileCalls().ftruncate(file.fd.get(), off_t(bytes.size())) == 0)
-            syncFile(file.fd.get());
-        return Carried::In;
-    }
-    if (now == old)
-        return Carried::NotIn;
-    qsizetype k = 0;
-    while (k < now.size() && k < bytes.size() && now[k] == bytes[k])
-        ++k;
-    if (now.mid(k) == old.mid(k) && now.size() == std::max(k, old.size())) {
-        // Killed in the middle of the write: it is finished now.
-        if (writeFrom(file.fd.get(), bytes) &&
-            fileCalls().ftruncate(file.fd.get(), off_t(bytes.size())) == 0 && syncFile(file.fd.get()))
-            return Carried::In;
-        return Carried::NotIn;
-    }
-    return Carried::AsTheTablesSay;
 }
 
 // Settles what earlier saves left, under the file's lock: entries already in

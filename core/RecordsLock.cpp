@@ -201,73 +201,97 @@ Descriptor openForReading(const QString &path, int waitMs, QString &refused)
     return fd;
 }
 
+namespace {
+
+// Opens the file the name stands for now (makes it where missing), only a
+// regular file that may be written; again, where another game made it
+// meanwhile.
+enum class Opening { Opened, Again, Refused };
+Opening openToSave(LockedFile &file, SaveStatus &refusal)
+{
+    const int folder = file.at.folder.get();
+    const char *name = file.at.name.constData();
+    const auto refuse = [&](SaveStatus why) {
+        refusal = std::move(why);
+        return Opening::Refused;
+    };
+    file.created = false;
+    struct stat named;
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0) {
+        // Nothing but a regular file is opened: a device may act on an open.
+        if (S_ISDIR(named.st_mode))
+            return refuse(failed(EISDIR));
+        if (S_ISLNK(named.st_mode))
+            return refuse(notSaved(openReason(ELOOP, file.at.path)));
+        if (!S_ISREG(named.st_mode))
+            return refuse(notSaved(QStringLiteral("Not a regular file")));
+    } else if (errno != ENOENT) {
+        return refuse(failed(errno));
+    }
+    file.fd.reset(::openat(folder, name, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+    if (!file.fd.valid() && errno == ENOENT) {
+        file.fd.reset(::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+        if (!file.fd.valid() && errno == EEXIST)
+            return Opening::Again;
+        file.created = file.fd.valid();
+        if (file.created)
+            shareWithFolderGroup(file.fd.get(), folder);
+    }
+    if (!file.fd.valid())
+        return refuse(notSaved(openReason(errno, file.at.path)));
+    if (::fstat(file.fd.get(), &file.st) != 0)
+        return refuse(failed(errno));
+    if (!S_ISREG(file.st.st_mode))
+        return refuse(notSaved(QStringLiteral("Not a regular file")));
+    // Root passes every permission check; the file's own bits still say
+    // whether its owner wants it written.
+    if (!(file.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+        return refuse(failed(EACCES));
+    if (file.st.st_nlink > 1 && othersMayWrite(folder))
+        return refuse(notSaved(refusedHardLink(file.at.path)));
+    return Opening::Opened;
+}
+
+bool stillNamed(const LockedFile &file)
+{
+    struct stat named;
+    return ::fstatat(file.at.folder.get(), file.at.name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           sameFile(named, file.st);
+}
+
+} // namespace
+
 SaveStatus lockForSave(const QString &path, LockedFile &file, int waitMs)
 {
     file.at = reachPath(QFile::encodeName(path));
     if (!file.at.ok())
         return notSaved(file.at.refused);
-    const int folder = file.at.folder.get();
-    const char *name = file.at.name.constData();
     SaveStatus inUse = notSaved(QStringLiteral("Another program holds a lock on the file"));
     inUse.inUse = true;
 
     QElapsedTimer waited;
     waited.start();
-    for (;;) {
-        file.created = false;
-        struct stat named;
-        if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0) {
-            // Nothing but a regular file is opened: a device may act on an open.
-            if (S_ISDIR(named.st_mode))
-                return failed(EISDIR);
-            if (S_ISLNK(named.st_mode))
-                return notSaved(openReason(ELOOP, file.at.path));
-            if (!S_ISREG(named.st_mode))
-                return notSaved(QStringLiteral("Not a regular file"));
-        } else if (errno != ENOENT) {
-            return failed(errno);
-        }
-        file.fd.reset(::openat(folder, name, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
-        if (!file.fd.valid() && errno == ENOENT) {
-            file.fd.reset(::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-            // Another game made it meanwhile: again, within the wait.
-            if (!file.fd.valid() && errno == EEXIST && waited.elapsed() < waitMs)
-                continue;
-            file.created = file.fd.valid();
-            if (file.created)
-                shareWithFolderGroup(file.fd.get(), folder);
-        }
-        if (!file.fd.valid())
-            return notSaved(openReason(errno, file.at.path));
-        if (::fstat(file.fd.get(), &file.st) != 0)
-            return failed(errno);
-        if (!S_ISREG(file.st.st_mode))
-            return notSaved(QStringLiteral("Not a regular file"));
-        // Root passes every permission check; the file's own bits still say
-        // whether its owner wants it written.
-        if (!(file.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
-            return failed(EACCES);
-        if (file.st.st_nlink > 1 && othersMayWrite(folder))
-            return notSaved(refusedHardLink(file.at.path));
-
+    for (;; ::usleep(2000)) {
+        SaveStatus refusal;
+        const Opening opened = openToSave(file, refusal);
+        if (opened == Opening::Refused)
+            return refusal;
         // The lock, and meanwhile an eye on the name: a file put in the
-        // place of this one is the one to lock.
-        bool replaced = false;
-        while (::flock(file.fd.get(), LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno != EWOULDBLOCK)
+        // place of this one is the one to lock. Another game that made the
+        // file meanwhile: again, within the wait.
+        bool locked = false;
+        while (opened == Opening::Opened && stillNamed(file)) {
+            if (::flock(file.fd.get(), LOCK_EX | LOCK_NB) == 0) {
+                locked = true;
+                break;
+            }
+            if (errno != EINTR && errno != EWOULDBLOCK)
                 return failed(errno);
             if (waited.elapsed() >= waitMs)
                 return inUse;
-            if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(named, file.st)) {
-                replaced = true;
-                break;
-            }
             ::usleep(2000);
         }
-        if (!replaced && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(named, file.st)) {
+        if (locked && stillNamed(file)) {
             ::fstat(file.fd.get(), &file.st); // as it is now that nobody else writes it
             if (file.st.st_nlink > 0)
                 return saved();

@@ -3,11 +3,14 @@
 
 #include "core/UserFolders.h"
 
+#include "core/RecordsLock.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -71,6 +74,44 @@ bool makePrivateFolder(const QString &folder)
         return false;
     }
     return true;
+}
+
+QString waitingResultsFolder()
+{
+    return privateStateFolder();
+}
+
+Store openStore(const QString &folder, bool make)
+{
+    Store store;
+    store.path = folder;
+    const Reached reached = reachPath(QFile::encodeName(folder));
+    if (!reached.ok()) {
+        store.refused = reached.refused;
+        return store;
+    }
+    const int parent = reached.folder.get();
+    const char *name = reached.name.constData();
+    if (make && ::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) {
+        store.refused = systemReason(errno);
+        return store;
+    }
+    store.folder.reset(::openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!store.folder.valid()) {
+        if (errno != ENOENT)
+            store.refused = systemReason(errno);
+        return store;
+    }
+    // Results of the player's go only where nobody else may put or take one.
+    struct stat st;
+    if (::fstat(store.folder.get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) ||
+        othersMayWrite(parent)) {
+        store.folder.reset();
+        store.refused = QStringLiteral("%1 is not the player's own folder, or others may write it or the "
+                                       "folder it is in")
+                            .arg(folder);
+    }
+    return store;
 }
 
 } // namespace kemlot

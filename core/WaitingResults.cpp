@@ -32,7 +32,6 @@ namespace {
 // little chance, then the save that carries it. Paths and names are bytes
 // of any value, so they are hex.
 constexpr char EntryHeader[] = "kemlot waiting result 1\n";
-constexpr char JournalHeader[] = "kemlot rewrite in place 1\n";
 constexpr qsizetype MaxEntrySize = 64 * 1024;
 constexpr qint64 LeftoverAgeSeconds = 10;
 
@@ -44,11 +43,6 @@ QByteArray keyHash(const QByteArray &key)
 QByteArray entryStart(const QByteArray &key)
 {
     return "e." + keyHash(key) + '.';
-}
-
-QByteArray journalStart(const QByteArray &key)
-{
-    return "j." + keyHash(key) + '.';
 }
 
 QByteArray hexOrDash(const QByteArray &bytes)
@@ -84,7 +78,13 @@ bool parseEntry(const QByteArray &text, QByteArray &key, MatchResults &m)
            m.rec1.Name.size() <= MaxNameLength && m.rec2.Name.size() <= MaxNameLength;
 }
 
-// The names in the store, read once.
+} // namespace
+
+QByteArray journalStart(const QByteArray &key)
+{
+    return "j." + keyHash(key) + '.';
+}
+
 QByteArrayList namesIn(int folder)
 {
     QByteArrayList names;
@@ -98,10 +98,6 @@ QByteArrayList namesIn(int folder)
     return names;
 }
 
-// A file of the store opened as the game opens its own: no link followed,
-// no waiting on a pipe, only a regular file of the player's, only while it
-// still has its name, locked for this game alone without waiting.
-enum class Opened { Ours, Held, Gone, Foreign };
 Opened openOwn(int folder, const QByteArray &name, Descriptor &fd)
 {
     fd.reset(::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
@@ -117,6 +113,8 @@ Opened openOwn(int folder, const QByteArray &name, Descriptor &fd)
     return Opened::Ours;
 }
 
+namespace {
+
 // A name of the store's that is not what it should be goes aside, kept.
 void setAside(const Store &store, const QByteArray &name, QStringList &told)
 {
@@ -131,11 +129,6 @@ QByteArray withCarrier(const QByteArray &name, const QByteArray &carrier)
 }
 
 } // namespace
-
-QString waitingResultsFolder()
-{
-    return privateStateFolder();
-}
 
 QByteArray recordsKey(const QString &records)
 {
@@ -153,39 +146,6 @@ QByteArray recordsKey(const QString &records)
             clean.append(part);
     }
     return '/' + clean.join('/');
-}
-
-Store openStore(const QString &folder, bool make)
-{
-    Store store;
-    store.path = folder;
-    const Reached reached = reachPath(QFile::encodeName(folder));
-    if (!reached.ok()) {
-        store.refused = reached.refused;
-        return store;
-    }
-    const int parent = reached.folder.get();
-    const char *name = reached.name.constData();
-    if (make && ::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) {
-        store.refused = systemReason(errno);
-        return store;
-    }
-    store.folder.reset(::openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!store.folder.valid()) {
-        if (errno != ENOENT)
-            store.refused = systemReason(errno);
-        return store;
-    }
-    // Results of the player's go only where nobody else may put or take one.
-    struct stat st;
-    if (::fstat(store.folder.get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) ||
-        othersMayWrite(parent)) {
-        store.folder.reset();
-        store.refused = QStringLiteral("%1 is not the player's own folder, or others may write it or the "
-                                       "folder it is in")
-                            .arg(folder);
-    }
-    return store;
 }
 
 bool keepWaiting(const Store &store, const QByteArray &key, const MatchResults &results, QString &reason)
@@ -316,71 +276,6 @@ void dropWaiting(const Store &store, const std::vector<Entry> &entries)
     // Not synced: an entry a power cut brings back names a save that is in.
     for (const Entry &entry : entries)
         ::unlinkat(store.folder.get(), entry.name.constData(), 0);
-}
-
-Journal startJournal(const Store &store, const QByteArray &key)
-{
-    Journal journal;
-    journal.fd = makeTemporaryAt(store.folder.get(), journalStart(key), journal.name);
-    if (journal.fd.valid())
-        ::flock(journal.fd.get(), LOCK_EX | LOCK_NB);
-    return journal;
-}
-
-bool writeJournal(Journal &journal, const struct stat &records, const QByteArray &old,
-                  const QByteArray &bytes)
-{
-    const QByteArray head = JournalHeader + QByteArray::number(quint64(records.st_dev)) + ' ' +
-                            QByteArray::number(quint64(records.st_ino)) + ' ' +
-                            QByteArray::number(old.size()) + ' ' + QByteArray::number(bytes.size()) + '\n';
-    return writeFrom(journal.fd.get(), head + old + bytes) && syncFile(journal.fd.get());
-}
-
-void dropJournal(const Store &store, const Journal &journal)
-{
-    ::unlinkat(store.folder.get(), journal.name.constData(), 0);
-}
-
-std::vector<std::pair<Journal, EarlierSave>> earlierSaves(const Store &store, const QByteArray &key)
-{
-    std::vector<std::pair<Journal, EarlierSave>> found;
-    if (!store.valid())
-        return found;
-    const QByteArray start = journalStart(key);
-    for (const QByteArray &name : namesIn(store.folder.get())) {
-        if (!isTemporaryName(name, start))
-            continue;
-        Journal journal;
-        journal.name = name;
-        if (openOwn(store.folder.get(), name, journal.fd) != Opened::Ours)
-            continue;
-        EarlierSave save;
-        save.letters = name.right(6);
-        QByteArray text;
-        if (readFrom(journal.fd.get(), 2 * MaxRestorableSize + 4096, text) &&
-            text.startsWith(JournalHeader)) {
-            const qsizetype end = text.indexOf('\n', qsizetype(sizeof JournalHeader - 1));
-            const QList<QByteArray> fields =
-                text.mid(qsizetype(sizeof JournalHeader - 1), end - qsizetype(sizeof JournalHeader - 1))
-                    .split(' ');
-            bool ok[4] = {};
-            if (end > 0 && fields.size() == 4) {
-                save.device = dev_t(fields[0].toULongLong(&ok[0]));
-                save.inode = ino_t(fields[1].toULongLong(&ok[1]));
-                const qsizetype oldSize = fields[2].toLongLong(&ok[2]);
-                const qsizetype newSize = fields[3].toLongLong(&ok[3]);
-                const QByteArray body = text.mid(end + 1);
-                save.whole = ok[0] && ok[1] && ok[2] && ok[3] && oldSize >= 0 && newSize >= 0 &&
-                             body.size() == oldSize + newSize;
-                if (save.whole) {
-                    save.old = body.left(oldSize);
-                    save.bytes = body.mid(oldSize);
-                }
-            }
-        }
-        found.emplace_back(std::move(journal), save);
-    }
-    return found;
 }
 
 } // namespace kemlot

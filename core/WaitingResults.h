@@ -48,6 +48,7 @@
 
 #include "core/FileIO.h"
 #include "core/RecordsFile.h"
+#include "core/UserFolders.h"
 
 #include <QByteArray>
 #include <QList>
@@ -61,24 +62,8 @@
 
 namespace kemlot {
 
-// The player's store of waiting results, as the game keeps it.
-QString waitingResultsFolder();
-
 // The key of a records file in the store: its absolute path, bytes.
 QByteArray recordsKey(const QString &records);
-
-// The store, open; invalid, with the reason, where it may not be used.
-struct Store
-{
-    Descriptor folder;
-    QString path;
-    QString refused;
-
-    bool valid() const { return folder.valid(); }
-};
-// Opens the store where it is, or makes it where asked; absent and not
-// made, it is invalid with no reason.
-Store openStore(const QString &folder, bool make);
 
 // One waiting match, taken by this game.
 struct Entry
@@ -120,30 +105,14 @@ bool hasWaiting(const Store &store, const QByteArray &key);
 // The entries' results are in the records: they go.
 void dropWaiting(const Store &store, const std::vector<Entry> &entries);
 
-// A save that rewrites the records in place writes its journal first: the
-// file's identity, its old bytes and its new ones.
-struct Journal
-{
-    Descriptor fd; // holds the journal's lock
-    QByteArray name;
-};
-Journal startJournal(const Store &store, const QByteArray &key);
-bool writeJournal(Journal &journal, const struct stat &records, const QByteArray &old,
-                  const QByteArray &bytes);
-void dropJournal(const Store &store, const Journal &journal);
-
-// What a journal left by an earlier save says of the records file.
-struct EarlierSave
-{
-    QByteArray letters; // the six letters its entries name
-    bool whole = false; // the journal could be read whole
-    dev_t device = 0;
-    ino_t inode = 0;
-    QByteArray old;
-    QByteArray bytes;
-};
-// The journals of that records file's saves that no game holds any more,
-// each locked; they go with dropJournal once settled.
-std::vector<std::pair<Journal, EarlierSave>> earlierSaves(const Store &store, const QByteArray &key);
+// The store's own file calls, for its entries and its journals.
+QByteArray journalStart(const QByteArray &key); // the start of a records file's journals' names
+// The names in a folder, read once, in order.
+QByteArrayList namesIn(int folder);
+// A file of the store opened as the game opens its own: no link followed,
+// no waiting on a pipe, only a regular file of the player's, only while it
+// still has its name, locked for this game alone without waiting.
+enum class Opened { Ours, Held, Gone, Foreign };
+Opened openOwn(int folder, const QByteArray &name, Descriptor &fd);
 
 } // namespace kemlot
