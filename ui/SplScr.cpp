@@ -28,9 +28,6 @@ TfrmSplScr::~TfrmSplScr() = default;
 
 namespace {
 
-constexpr int ShowGameTick = 50;
-constexpr int EndTick = 100;
-
 struct Status
 {
     int tick;
@@ -69,7 +66,7 @@ void TfrmSplScr::FormCreate()
     SplashTick = 0;
     placeAtCreation(*this);
     skipTaskBar(*this); // the game window has the program's entry
-    Timer1.setInterval(100);
+    Timer1.setInterval(TickMs);
     connect(&Timer1, &QTimer::timeout, this, &TfrmSplScr::Timer1Timer);
     Timer1.start(); // until the sequence has ended
 }

@@ -28,8 +28,14 @@ public:
     // The status text shown at a tick, or null where the tick changes none.
     static const char16_t *statusAt(int tick);
 
+    // The sequence: a tick every TickMs; the game window shows at
+    // ShowGameTick, the splash hides at EndTick.
+    static constexpr int TickMs = 100;
+    static constexpr int ShowGameTick = 50;
+    static constexpr int EndTick = 100;
+
     int SplashTick = 0;
-    QTimer Timer1; // the splash timer: one tick every 100 ms
+    QTimer Timer1; // the splash timer
     void Timer1Timer();
 
     // The controls other windows reach; the rest are the form's own.
@@ -45,7 +51,7 @@ protected:
 
 private:
     void FormCreate();
-    void Image1Click() { SplashTick = 100; }
+    void Image1Click() { SplashTick = EndTick; }
     void showGameWindow();
     std::unique_ptr<Ui::TfrmSplScr> ui;
 };

@@ -203,7 +203,7 @@ void TestForms::everyTextFitsItsBox()
             checkAll(*window);
     // The splash's status line runs through its texts.
     frmSplScr->Timer1.stop();
-    for (int tick = 0; tick < 100; ++tick) {
+    for (int tick = 0; tick < TfrmSplScr::EndTick; ++tick) {
         frmSplScr->Timer1Timer();
         check(*frmSplScr->Panel2, frmSplScr->Panel2->text(), frmSplScr->Panel2->contentsRect(),
               frmSplScr->Panel2->font());

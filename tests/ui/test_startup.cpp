@@ -113,15 +113,18 @@ void TestStartup::splashPlaysItsSequence()
         {70, ".\\OpenGL.bat"},      {75, QStringLiteral(".\\ХренВам.дам")},
         {80, ".\\VUSK_tolmar.dll"}, {90, "That Is All!"},
     };
+    // The game window after five seconds, the splash gone after ten.
+    QCOMPARE(TfrmSplScr::ShowGameTick * TfrmSplScr::TickMs, 5000);
+    QCOMPARE(TfrmSplScr::EndTick * TfrmSplScr::TickMs, 10000);
     QString shown = ".\\";
-    for (int tick = 1; tick <= 120; ++tick) {
+    for (int tick = 1; tick <= TfrmSplScr::EndTick + 20; ++tick) {
         frmSplScr->Timer1Timer();
         shown = expected.value(tick, shown);
         QCOMPARE(frmSplScr->Panel2->text(), shown);
         QCOMPARE(frmSplScr->Panel1->text(), "load");
-        QCOMPARE(frmKemlot->isVisible(), tick >= 50);
-        QCOMPARE(frmSplScr->isVisible(), tick < 100);
-        if (tick == 50)
+        QCOMPARE(frmKemlot->isVisible(), tick >= TfrmSplScr::ShowGameTick);
+        QCOMPARE(frmSplScr->isVisible(), tick < TfrmSplScr::EndTick);
+        if (tick == TfrmSplScr::ShowGameTick)
             QVERIFY(QTest::qWaitForWindowActive(frmKemlot)); // the game window takes the keyboard
     }
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
@@ -139,8 +142,8 @@ void TestStartup::clickOnThePictureEndsTheSplashAtTheNextTick()
     frmSplScr->Timer1Timer();
     QVERIFY(frmKemlot->isVisible());
     QVERIFY(!frmSplScr->isVisible());
-    QCOMPARE(frmSplScr->SplashTick, 101);
-    QCOMPARE(frmSplScr->Panel2->text(), ".\\keyboard.drv"); // no tick between 11 and 100 ran
+    QCOMPARE(frmSplScr->SplashTick, TfrmSplScr::EndTick + 1);
+    QCOMPARE(frmSplScr->Panel2->text(), ".\\keyboard.drv"); // no tick between 11 and the end ran
     QVERIFY(!frmSplScr->Timer1.isActive());                 // nothing is left for it to do
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
 
@@ -166,7 +169,7 @@ void TestStartup::splashTimerRunsOnItsOwn()
 {
     Program program(true);
     QVERIFY(frmSplScr->Timer1.isActive());
-    QCOMPARE(frmSplScr->Timer1.interval(), 100);
+    QCOMPARE(frmSplScr->Timer1.interval(), TfrmSplScr::TickMs);
     QTRY_COMPARE_WITH_TIMEOUT(frmSplScr->Panel2->text(), ".\\autoexec.bat", 1000);
 }
 
