@@ -26,9 +26,8 @@ void setColumnTitle(QTableWidget &list, int column, const QString &title)
 
 void setListColumns(QTableWidget &list)
 {
+    // The forms give the value columns their width; "N" is narrower.
     list.setColumnWidth(0, 20);
-    list.setColumnWidth(1, 70);
-    list.setColumnWidth(2, 70);
     list.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list.horizontalHeader()->setFixedHeight(17); // with rows of 14, every row fits without a scroll bar
     list.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -13,7 +13,8 @@ namespace kemlot::ui {
 // are centred.
 void setCell(QTableWidget &list, int row, int column, const QString &text);
 void setColumnTitle(QTableWidget &list, int column, const QString &title);
-// Column widths of the statistics and records lists: "N" is narrow.
+// The statistics and records lists' columns: "N" narrower than the
+// form's width for the others, none to be resized.
 void setListColumns(QTableWidget &list);
 
 } // namespace kemlot::ui
