@@ -4,6 +4,7 @@
 #include "ui/Application.h"
 
 #include "core/UserFolders.h"
+#include "ui/AccessibleText.h"
 #include "ui/FixedWindow.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
@@ -168,6 +169,7 @@ void setUpApplication()
     QApplication::setFont(font);
     qApp->installEventFilter(new ApplicationWatch(qApp));
     QAccessible::installFactory(accessibleWindow);
+    QAccessible::installFactory(accessibleLineEdit);
 }
 
 } // namespace kemlot::ui

@@ -1,0 +1,206 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ui/AccessibleText.h"
+
+#include <QAccessibleWidget>
+#include <QLineEdit>
+#include <QList>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace kemlot::ui {
+
+namespace {
+
+// Where the pieces of a kind begin, and the text's end: strictly rising,
+// so every walk over them ends.
+QList<int> boundariesOf(const QString &text, QAccessible::TextBoundaryType boundary)
+{
+    const int length = int(text.size());
+    QList<int> at{0};
+    const auto add = [&](int position) {
+        if (position > at.last() && position <= length)
+            at.append(position);
+    };
+    switch (boundary) {
+    case QAccessible::CharBoundary:
+        for (int i = 1; i < length; ++i)
+            if (!text[i].isLowSurrogate())
+                add(i);
+        break;
+    case QAccessible::WordBoundary:
+    case QAccessible::SentenceBoundary: {
+        QTextBoundaryFinder finder(boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                                                         : QTextBoundaryFinder::Sentence,
+                                   text);
+        for (qsizetype next = finder.toNextBoundary(); next > at.last() && next < length;
+             next = finder.toNextBoundary())
+            add(int(next));
+        break;
+    }
+    default: // a line, a paragraph, the whole: a name field is one line
+        break;
+    }
+    add(length);
+    return at;
+}
+
+class AccessibleLineEdit : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface
+{
+public:
+    explicit AccessibleLineEdit(QLineEdit *edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText)
+    {}
+
+    QLineEdit *edit() const { return static_cast<QLineEdit *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return edit()->text();
+        if (kind == QAccessible::Name && !widget()->accessibleName().isEmpty())
+            return widget()->accessibleName();
+        return QAccessibleWidget::text(kind);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = !edit()->isReadOnly();
+        state.readOnly = edit()->isReadOnly();
+        state.selectableText = true;
+        return state;
+    }
+
+    // The text
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = edit()->text();
+        const int start = std::clamp(startOffset, 0, int(all.size()));
+        const int end = endOffset < 0 ? int(all.size()) : std::clamp(endOffset, start, int(all.size()));
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return int(edit()->text().size()); }
+
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                         int *endOffset) const override
+    {
+        return piece(offset, boundary, Around::At, startOffset, endOffset);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                             int *endOffset) const override
+    {
+        return piece(offset, boundary, Around::Before, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                            int *endOffset) const override
+    {
+        return piece(offset, boundary, Around::After, startOffset, endOffset);
+    }
+
+    // The cursor and the selection
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && edit()->hasSelectedText()) {
+            *startOffset = int(edit()->selectionStart());
+            *endOffset = *startOffset + int(edit()->selectedText().size());
+        }
+    }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int) override { edit()->deselect(); }
+    void setSelection(int, int startOffset, int endOffset) override
+    {
+        edit()->setSelection(startOffset, endOffset - startOffset);
+    }
+
+    // Where the characters are
+    QRect characterRect(int offset) const override
+    {
+        const QString all = edit()->text();
+        const int at = std::clamp(offset, 0, int(all.size()));
+        const QFontMetrics metrics = edit()->fontMetrics();
+        const QRect inside = edit()->contentsRect();
+        const int x = inside.x() + metrics.horizontalAdvance(all.left(at));
+        const int width = at < all.size() ? metrics.horizontalAdvance(all.mid(at, 1)) : 1;
+        return QRect(edit()->mapToGlobal(QPoint(x, inside.y())), QSize(width, inside.height()));
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int, int endIndex) override { edit()->setCursorPosition(endIndex); }
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+    // Editing, as typing would: the field's validator and length hold.
+    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, {}); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString &text) override
+    {
+        edit()->setSelection(startOffset, endOffset - startOffset);
+        edit()->insert(text);
+    }
+
+private:
+    QString piece(int offset, QAccessible::TextBoundaryType boundary, Around around, int *startOffset,
+                  int *endOffset) const
+    {
+        const QString all = edit()->text();
+        const TextPiece found = pieceOfText(all, boundary, offset, around);
+        *startOffset = found.start;
+        *endOffset = found.end;
+        return found.start < 0 ? QString() : all.mid(found.start, found.end - found.start);
+    }
+};
+
+} // namespace
+
+TextPiece pieceOfText(const QString &text, QAccessible::TextBoundaryType boundary, int offset, Around around)
+{
+    const int length = int(text.size());
+    if (offset < 0 || offset > length || length == 0)
+        return {};
+    const QList<int> at = boundariesOf(text, boundary);
+    // The piece the offset is in; at the end, the last one (a character:
+    // none there).
+    qsizetype piece = std::upper_bound(at.begin(), at.end(), offset) - at.begin() - 1;
+    if (offset == length)
+        piece = boundary == QAccessible::CharBoundary ? at.size() - 1 : at.size() - 2;
+    if (around == Around::Before)
+        --piece;
+    else if (around == Around::After)
+        ++piece;
+    if (piece < 0 || piece + 1 >= at.size())
+        return {};
+    return {at[piece], at[piece + 1]};
+}
+
+QAccessibleInterface *accessibleLineEdit(const QString &className, QObject *object)
+{
+    auto *edit = qobject_cast<QLineEdit *>(object);
+    if (className != QLatin1String("QLineEdit") || !edit)
+        return nullptr;
+    return new AccessibleLineEdit(edit);
+}
+
+} // namespace kemlot::ui
