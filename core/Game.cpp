@@ -68,6 +68,12 @@ QByteArray Game::resultText(const GameState &state)
     return toCp1251(u"Победила Дружба!");
 }
 
+QByteArray Game::scoresText(const GameState &state)
+{
+    return state.PlayerName1 + " scored " + number(state.Score1) + "; " + state.PlayerName2 + " scored " +
+           number(state.Score2) + '.';
+}
+
 void Game::Initialise()
 {
     s.PlayerName1 = "Player1";
@@ -145,7 +151,7 @@ void Game::keyboardLost()
 void Game::FinishMatch()
 {
     port.setTimerEnabled(false);
-    port.setResultText(resultText(s));
+    port.setResultText(resultText(s), scoresText(s));
     // Results that wait for this records file go in first; the file not
     // taking them, these wait with them, in the player's own file.
     const MatchResults results{{s.PlayerName1.left(MaxNameLength), s.Score1},

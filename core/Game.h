@@ -89,6 +89,8 @@ public:
     static QByteArray counterText(std::int32_t counter);
     static QByteArray headingText(const QByteArray &name, std::int32_t pressesLeft);
     static QByteArray resultText(const GameState &state);
+    // Both players' names and scores, for a screen reader beside the result.
+    static QByteArray scoresText(const GameState &state);
 
 private:
     struct Player;

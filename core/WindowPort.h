@@ -38,7 +38,9 @@ public:
     virtual void setMenuEnabled(MenuItem item, bool enabled) = 0;
     virtual void centreGameWindow() = 0;
 
-    virtual void setResultText(const QByteArray &text) = 0;
+    // Who won, as the result dialog shows it, and both players' scores, for
+    // a screen reader: the dialog shows no scores.
+    virtual void setResultText(const QByteArray &text, const QByteArray &scores) = 0;
     virtual void showResultDialog() = 0;
     virtual void hideNamesDialog() = 0;
     virtual void hideOptionsDialog() = 0;

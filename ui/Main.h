@@ -90,7 +90,7 @@ private:
     void setTimerEnabled(bool enabled) override;
     void setMenuEnabled(MenuItem item, bool enabled) override;
     void centreGameWindow() override;
-    void setResultText(const QByteArray &text) override;
+    void setResultText(const QByteArray &text, const QByteArray &scores) override;
     void showResultDialog() override;
     void hideNamesDialog() override;
     void hideOptionsDialog() override;

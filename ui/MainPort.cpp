@@ -61,9 +61,9 @@ void TfrmKemlot::centreGameWindow()
     placeAtCreation(*this);
 }
 
-void TfrmKemlot::setResultText(const QByteArray &text)
+void TfrmKemlot::setResultText(const QByteArray &text, const QByteArray &scores)
 {
-    frmWin->setResult(fromCp1251(text));
+    frmWin->setResult(fromCp1251(text), fromCp1251(scores));
 }
 
 void TfrmKemlot::showResultDialog()

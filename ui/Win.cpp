@@ -30,10 +30,12 @@ TfrmWin::TfrmWin()
     Label1->setAccessibleDescription(QStringLiteral("The result of the match"));
 }
 
-void TfrmWin::setResult(const QString &text)
+void TfrmWin::setResult(const QString &text, const QString &scores)
 {
     Label1->setText(text);
     Label1->adjustSize();
+    // An alert's description is read with it, after who won.
+    setAccessibleDescription(scores);
 }
 
 // The label is sized to its text, also to the one it has from its form; done

@@ -24,7 +24,8 @@ public:
     ~TfrmWin() override;
 
     // The winner's text, the label sized to it.
-    void setResult(const QString &text);
+    // Who won; both scores, which a screen reader reads with it.
+    void setResult(const QString &text, const QString &scores);
 
     // The controls other windows reach; the rest are the form's own.
     QLabel *Label1 = nullptr; // who won

@@ -32,9 +32,10 @@ public:
         log.append("menu " + name(item) + (enabled ? " on" : " off"));
     }
     void centreGameWindow() override { log.append("centre"); }
-    void setResultText(const QByteArray &text) override
+    void setResultText(const QByteArray &text, const QByteArray &scores) override
     {
         resultText = text;
+        scoresText = scores;
         log.append("result");
     }
     void showResultDialog() override { log.append("show result"); }
@@ -114,6 +115,7 @@ public:
     std::map<kemlot::MenuItem, bool> menu;
     bool timerEnabled = false;
     QByteArray resultText;
+    QByteArray scoresText;
     kemlot::StatView lastStat;
     bool statOld = false;
     int speed = 1;

@@ -394,14 +394,18 @@ void TestGame::finishNamesTheWinnerAndStoresBothResults_data()
     QTest::addColumn<QList<int>>("caught1");
     QTest::addColumn<QList<int>>("caught2");
     QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<QByteArray>("scores"); // what a screen reader reads with the result
     const QList<int> low{1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     const QList<int> high{2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
-    QTest::newRow("player 1 wins") << high << low << cp(u"Победил Anna");
-    QTest::newRow("player 2 wins") << low << high << cp(u"Победил Boris");
-    QTest::newRow("equal scores") << high << high << cp(u"Победила Дружба!");
+    QTest::newRow("player 1 wins") << high << low << cp(u"Победил Anna")
+                                   << QByteArray("Anna scored 20; Boris scored 10.");
+    QTest::newRow("player 2 wins") << low << high << cp(u"Победил Boris")
+                                   << QByteArray("Anna scored 10; Boris scored 20.");
+    QTest::newRow("equal scores") << high << high << cp(u"Победила Дружба!")
+                                  << QByteArray("Anna scored 20; Boris scored 20.");
     // 333 on the last press: 0 against 1 * 10.
     QTest::newRow("333 loses") << QList<int>{85, 85, 85, 10, 10, 10, 10, 10, 10, 18} << low
-                               << cp(u"Победил Boris");
+                               << cp(u"Победил Boris") << QByteArray("Anna scored 0; Boris scored 10.");
 }
 
 void TestGame::finishNamesTheWinnerAndStoresBothResults()
@@ -409,6 +413,7 @@ void TestGame::finishNamesTheWinnerAndStoresBothResults()
     QFETCH(QList<int>, caught1);
     QFETCH(QList<int>, caught2);
     QFETCH(QByteArray, result);
+    QFETCH(QByteArray, scores);
     Fixture f;
     f.game.StartMatch("Anna", "Boris");
     QVERIFY(f.pressAll(Player1Key, caught1));
@@ -420,6 +425,7 @@ void TestGame::finishNamesTheWinnerAndStoresBothResults()
     f.game.KeyDown(Player2Key);
 
     QCOMPARE(f.port.resultText, result);
+    QCOMPARE(f.port.scoresText, scores);
     QCOMPARE(f.port.log,
              (QStringList{"text Heading2 Boris (0)", "text Caught2 " + QString::number(caught2.last()),
                           "text Score2 " + QString::number(f.state().Score2), "timer off", "result", "speed",

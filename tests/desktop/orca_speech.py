@@ -193,6 +193,8 @@ def run(orca, kemlot, root):
         play_match(orca, start)
         result = orca.says(RESULT, start)
         check(result is not None, "at the end of a saved match Orca says who won", orca.said()[start:])
+        scores = orca.says(r"^Player1 scored \d+; Player2 scored \d+\.$", start)
+        check(scores is not None, "and both players' names and scores", orca.said()[start:])
 
     unsaved = os.path.join(root, "unsaved")
     os.makedirs(os.path.join(unsaved, "stat.stt"))
