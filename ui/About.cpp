@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QStringList>
 
 namespace kemlot::ui {
 
@@ -44,6 +45,11 @@ TfrmAbout::TfrmAbout()
     }
     hideOnClick(*Button1);
     setOwnButton(*Button1);
+    // A screen reader reads a dialog's description as it comes up: all it
+    // says, where the keyboard reaches only the button and two of the boxes.
+    setAccessibleDescription(
+        QStringList{Memo1->toPlainText(), Memo2->toPlainText(), Memo3->toPlainText()}.join(
+            QLatin1Char('\n')));
 }
 
 // A left press on a text box starts a drag instead of selecting text; there

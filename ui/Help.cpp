@@ -22,6 +22,9 @@ TfrmHelp::TfrmHelp()
     Button1 = ui->Button1;
     fixSize();
     RichEdit1->setPlainText(helpText().join(QLatin1Char('\n')));
+    // A screen reader reads a dialog's description as it comes up: the
+    // rules, which the keyboard never reaches.
+    setAccessibleDescription(RichEdit1->toPlainText());
     hideOnClick(*Button1);
     setOwnButton(*Button1);
     Button1->installEventFilter(this);

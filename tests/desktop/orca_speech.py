@@ -184,6 +184,33 @@ def beside_own(kemlot):
     return 1 if failures else 0
 
 
+def read_help_and_about(orca):
+    """F1, then the menu's About (by the accessibility bus: the menu bar
+    takes no key but Alt alone): Orca reads the rules and the program's name,
+    version and makers."""
+    start = len(orca.said())
+    key("F1")
+    rules = orca.says(r"(?s)The purpose of game:.*is nulled\.", start)
+    check(rules is not None, "F1: Orca reads the rules, to the last", orca.said()[start:])
+    key("Escape")
+    time.sleep(0.5)
+    start = len(orca.said())
+    import pyatspi  # only here: the rest of the check needs no accessibility client
+    desktop = pyatspi.Registry.getDesktop(0)
+    game = next((desktop.getChildAtIndex(i) for i in range(desktop.childCount)
+                 if desktop.getChildAtIndex(i) is not None and desktop.getChildAtIndex(i).name == "kemlot"), None)
+    about = pyatspi.findDescendant(game, lambda n: n.getRole() == pyatspi.ROLE_MENU_ITEM and n.name == "About") \
+        if game is not None else None
+    check(about is not None, "the menu's About item is there")
+    if about is None:
+        return
+    about.queryAction().doAction(0)
+    heard = orca.says(r"(?s)Vusk Tolmar\s+version 1\.0\s+Made by:\s+\S.*Licence", start)
+    check(heard is not None, "About: Orca reads the name, the version, the makers and the licence",
+          orca.said()[start:])
+    key("Escape")
+
+
 def run(orca, kemlot, root):
     home = os.path.join(root, "player")
     saved = os.path.join(root, "saved")
@@ -195,6 +222,9 @@ def run(orca, kemlot, root):
         check(result is not None, "at the end of a saved match Orca says who won", orca.said()[start:])
         scores = orca.says(r"^Player1 scored \d+; Player2 scored \d+\.$", start)
         check(scores is not None, "and both players' names and scores", orca.said()[start:])
+        time.sleep(1)  # the result lets no key act in its first moment
+        key("Return")
+        read_help_and_about(orca)
 
     unsaved = os.path.join(root, "unsaved")
     os.makedirs(os.path.join(unsaved, "stat.stt"))
