@@ -3,7 +3,7 @@
 
 #include "core/UserFolders.h"
 
-#include "core/RecordsLock.h"
+#include "core/SafePath.h"
 
 #include <QDir>
 #include <QFile>

@@ -39,10 +39,6 @@ using kemlot::driver::writeAll;
 
 namespace {
 
-#define REQUIRE_ROOT()                                                                                       \
-    if (geteuid() != 0)                                                                                      \
-    QSKIP("makes files of other users: needs root")
-
 enum class Way { Replace, InPlace };
 
 // The calls by which a save changes files, or their locks; an open only

@@ -68,12 +68,6 @@ using kemlot::driver::Ben;
 using kemlot::driver::Cat;
 using kemlot::driver::Players;
 
-// What the files and folders below are, as the suite runs as root; other
-// users' cases need root to make them.
-#define REQUIRE_ROOT()                                                                                       \
-    if (geteuid() != 0)                                                                                      \
-    QSKIP("makes files of other users: needs root")
-
 // Runs records_user as a user (uid:gid[:group]); its exit code, -1 where it
 // did not finish.
 int runAs(const QStringList &arguments, const QString &user = {}, QString *errors = nullptr)

@@ -37,10 +37,6 @@ using kemlot::driver::writeAll;
 
 namespace {
 
-#define REQUIRE_ROOT()                                                                                       \
-    if (geteuid() != 0)                                                                                      \
-    QSKIP("makes files of other users: needs root")
-
 QString as(uid_t uid)
 {
     return QStringLiteral("%1:%1").arg(uid);

@@ -20,6 +20,7 @@ speech server is a speech-dispatcher of this test's own, whose one voice
 writes what reaches it into a file, so no sound device is needed. Prints a
 line a check, and exits 1 where any failed."""
 
+import contextlib
 import os
 import re
 import shlex
@@ -138,33 +139,38 @@ def play_match(orca, since):
 SKIP = 77
 
 
-def main():
-    if sys.argv[1] == "--beside-own":
-        return beside_own(sys.argv[2])
-    kemlot = os.path.abspath(sys.argv[1])
+@contextlib.contextmanager
+def started_orca():
+    """Orca and its speech server, in a folder of their own, while the block
+    runs: the Orca, whether it came up and spoke, and what it printed."""
     root = tempfile.mkdtemp()
     orca = Orca(root)
     try:
         ready, printed = orca.start()
+        yield orca, ready, printed
+    finally:
+        orca.close()
+        shutil.rmtree(root)
+
+
+def main():
+    if sys.argv[1] == "--beside-own":
+        return beside_own(sys.argv[2])
+    kemlot = os.path.abspath(sys.argv[1])
+    with started_orca() as (orca, ready, printed):
         if orca.refused():
             print("SKIP: Orca would not start beside another of this user's: " + printed)
             return SKIP
         check(ready, "Orca comes up and speaks", (orca.said(), printed))
         if ready:
-            run(orca, kemlot, root)
-    finally:
-        orca.close()
-        shutil.rmtree(root)
+            run(orca, kemlot, orca.root)
     return 1 if failures else 0
 
 
 def beside_own(kemlot):
     """The check run while the user's own Orca runs: skipped with Orca's
     word, and the user's Orca untouched."""
-    root = tempfile.mkdtemp()
-    own = Orca(root)
-    try:
-        ready, printed = own.start()
+    with started_orca() as (own, ready, printed):
         if own.refused():
             print("SKIP: an Orca of this user's runs already: " + printed)
             return SKIP
@@ -178,9 +184,6 @@ def beside_own(kemlot):
             check(beside.returncode == SKIP and skipped is not None,
                   "beside the user's own Orca the check is skipped with Orca's word", beside.stdout)
             check(own.orca.poll() is None, "the user's own Orca still runs after it")
-    finally:
-        own.close()
-        shutil.rmtree(root)
     return 1 if failures else 0
 
 

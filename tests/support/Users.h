@@ -51,3 +51,9 @@ inline bool takeUserOption(int &argc, char *argv[], const char *program)
 }
 
 } // namespace kemlot::driver
+
+// What the files and folders of other users' cases are, as the suite runs as
+// root: they need root to make them.
+#define REQUIRE_ROOT()                                                                                       \
+    if (geteuid() != 0)                                                                                      \
+    QSKIP("makes files of other users: needs root")

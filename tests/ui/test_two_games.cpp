@@ -137,10 +137,6 @@ bool benHolds(QProcess &holder, const QString &records, qint64 ms)
     return holder.waitForReadyRead(5000) && holder.readLine().trimmed() == "held";
 }
 
-#define REQUIRE_ROOT()                                                                                       \
-    if (geteuid() != 0)                                                                                      \
-    QSKIP("makes files of other users: needs root")
-
 } // namespace
 
 class TestTwoGames : public QObject
