@@ -23,6 +23,8 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -85,6 +87,11 @@ void TfrmKemlot::FormCreate()
     Timer1.setTimerType(Qt::PreciseTimer);
     setSpeedLevel(1);
     connect(&Timer1, &QTimer::timeout, this, &TfrmKemlot::Timer1Timer);
+
+    // F10 opens the menu bar, as on the usual desktops.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { MainMenu1->setActiveAction(MainMenu1->actions().value(0)); });
 
     connect(N1, &QAction::triggered, this, &TfrmKemlot::N1Click);
     connect(Stop1, &QAction::triggered, this, &TfrmKemlot::Stop1Click);

@@ -53,6 +53,7 @@ private Q_SLOTS:
 
     void wholeMatchFromTheKeyboard();
     void menuShortcutsNeverReachTheKeyHandler();
+    void f10OpensTheMenuBar();
     void shiftSpaceScoresTabAndOtherKeysDoNot();
     void heldSpaceWithAutoRepeatScoresOnce();
     void bothPlayersHoldTheirKeysAtOnce();
@@ -131,6 +132,24 @@ void TestKeyboard::wholeMatchFromTheKeyboard()
     QTest::mouseClick(frmWin->btnOK, Qt::LeftButton);
     QVERIFY(!frmWin->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+}
+
+// F10 opens the menu bar's first menu, as on the usual desktops; the arrows
+// and Enter then choose from it, and the key never reaches the match.
+void TestKeyboard::f10OpensTheMenuBar()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    stroke(Qt::Key_F10, Qt::NoModifier);
+    QMenu *first = frmKemlot->MainMenu1->actions().value(0)->menu();
+    QVERIFY(first);
+    QTRY_VERIFY(first->isVisible());
+    QCOMPARE(first->title(), QStringLiteral("Menu"));
+    QTest::keyClick(first, Qt::Key_Down); // the first item
+    QCOMPARE(first->activeAction(), frmKemlot->N1);
+    QTest::keyClick(first, Qt::Key_Return);
+    QTRY_VERIFY(frmName->isVisible());
+    QCOMPARE(program.state().PressesLeft1, 10);
 }
 
 void TestKeyboard::menuShortcutsNeverReachTheKeyHandler()
