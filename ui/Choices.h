@@ -3,7 +3,7 @@
 
 #pragma once
 
-// Reading a group of radio buttons.
+// Reading a group of radio buttons, and reaching it by Tab.
 
 #include "core/SpeedCount.h"
 
@@ -30,6 +30,13 @@ inline int checkedNumber(std::initializer_list<const QRadioButton *> group)
 {
     return checkedNumber<std::initializer_list<const QRadioButton *>>(group);
 }
+
+// A group of radio buttons as the keyboard meets it on the usual desktops:
+// Tab reaches it at its checked button (the others take the keyboard by a
+// click or an arrow only), and every arrow moves the choice along the
+// group, in its order, whichever way the buttons stand: Up and Left to the
+// one before, Down and Right to the one after, stopping at the ends.
+void makeChoice(std::initializer_list<QRadioButton *> group);
 
 // A window's buttons for the speeds, Hard first: exactly one for each speed.
 using SpeedButtons = std::array<QRadioButton *, SpeedCount>;

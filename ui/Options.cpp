@@ -10,10 +10,6 @@
 #include "ui/Main.h"
 #include "ui/WindowStack.h"
 
-#include <QKeyEvent>
-
-#include <algorithm>
-
 namespace kemlot::ui {
 
 TfrmOptions *frmOptions = nullptr;
@@ -31,29 +27,7 @@ TfrmOptions::TfrmOptions()
     fixSize();
     connect(btnAccept, &QPushButton::clicked, this, &TfrmOptions::btnAcceptClick);
     setOwnButton(*btnAccept);
-    for (QRadioButton *button : buttons())
-        button->installEventFilter(this);
-}
-
-// Every arrow moves the choice along the speeds, Hard first, whichever way
-// the buttons stand: Up and Left to the faster, Down and Right to the
-// slower, stopping at the ends.
-bool TfrmOptions::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return FixedWindow::eventFilter(watched, event);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    const int step = key->key() == Qt::Key_Up || key->key() == Qt::Key_Left      ? -1
-                     : key->key() == Qt::Key_Down || key->key() == Qt::Key_Right ? 1
-                                                                                 : 0;
-    const SpeedButtons all = buttons();
-    const auto at = std::find(all.begin(), all.end(), watched);
-    if (step == 0 || key->modifiers() != Qt::NoModifier || at == all.end())
-        return FixedWindow::eventFilter(watched, event);
-    const int to = std::clamp(int(at - all.begin()) + step, 0, SpeedCount - 1);
-    all[std::size_t(to)]->setChecked(true);
-    all[std::size_t(to)]->setFocus(Qt::TabFocusReason);
-    return true;
+    makeChoice({RadioButton1, RadioButton2, RadioButton3});
 }
 
 // The keyboard starts on the speed in force, as the buttons show it.

@@ -36,7 +36,6 @@ public:
     QPushButton *btnAccept = nullptr;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 

@@ -6,6 +6,7 @@
 #include "ui_Records.h"
 
 #include "core/CodePage.h"
+#include "core/Speed.h"
 #include "ui/Choices.h"
 #include "ui/ListCells.h"
 #include "ui/Main.h"
@@ -40,6 +41,10 @@ TfrmRecords::TfrmRecords()
             if (checked)
                 frmKemlot->RefRecords();
         });
+    makeChoice({RadioButton1, RadioButton2, RadioButton3});
+    makeChoice({RadioButton4, RadioButton5});
+    // What a screen reader says of the table and of the group that has no title.
+    GroupBox2->setAccessibleName(QStringLiteral("Best or Lose"));
 }
 
 int TfrmRecords::selectedTable() const
@@ -50,6 +55,11 @@ int TfrmRecords::selectedTable() const
 
 void TfrmRecords::fill(const RecordTable &table)
 {
+    const int shown = selectedTable();
+    ListView1->setAccessibleName(
+        QStringLiteral("Records: %1, %2")
+            .arg(isLoseTable(shown) ? QStringLiteral("Lose") : QStringLiteral("Best"),
+                 QString::fromLatin1(speed((shown - 1) % SpeedCount + 1).name)));
     for (int s = 0; s < StoredSlots; ++s) {
         setCell(*ListView1, s, 1, fromCp1251(table[s].Name));
         setCell(*ListView1, s, 2, QString::number(table[s].Points));

@@ -7,6 +7,7 @@
 
 #include "core/CodePage.h"
 #include "core/Game.h"
+#include "ui/Choices.h"
 #include "ui/ListCells.h"
 #include "ui/Main.h"
 
@@ -38,6 +39,8 @@ TfrmStat::TfrmStat()
         if (checked)
             frmKemlot->RefStat(StatKind::Now);
     });
+    makeChoice({RadioButton1, RadioButton2});
+    ListView1->setAccessibleName(QStringLiteral("The value each press caught"));
 }
 
 void TfrmStat::fill(const StatView &view)

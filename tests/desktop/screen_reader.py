@@ -102,6 +102,34 @@ def main():
     return 1 if failures else 0
 
 
+def read_the_tables(app, main_window):
+    """The statistics and records windows, opened from the menu: each
+    table says what it holds, and so does the group of Best and Lose, which
+    shows no title."""
+    for item, title, expected in (("Statistic", "Statistic", "The value each press caught"),
+                                  ("Records", "Records", "Records: Best, Hard")):
+        menu_item = next((n for n in descendants(main_window)
+                          if n.getRole() == pyatspi.ROLE_MENU_ITEM and n.name == item), None)
+        check(menu_item is not None, "the menu has its %s item" % item)
+        if menu_item is None:
+            continue
+        menu_item.queryAction().doAction(0)
+        window = wait_for(lambda: next((w for w in windows(app) if w.name == title and showing(w)), None))
+        check(window is not None, "the %s window shows" % title)
+        if window is None:
+            continue
+        tables = [n.name for n in descendants(window) if n.getRole() == pyatspi.ROLE_TABLE]
+        check(tables == [expected], "the %s table says what it holds" % title, tables)
+        if title == "Records":
+            # The group that holds the Best and Lose buttons.
+            holder = [n.name for n in descendants(window)
+                      if sorted(c.name for c in descendants(n) if c.getRole() == pyatspi.ROLE_RADIO_BUTTON)
+                      == ["Best", "Lose"]]
+            check(holder == ["Best or Lose"], "the group of Best and Lose has a name", holder)
+        key("Escape")
+        wait_for(lambda: not showing(window), 5)
+
+
 def run():
     names_heard = []
 
@@ -123,6 +151,7 @@ def run():
     if main_window is None:
         return
     pump(5.5)  # the splash goes
+    read_the_tables(app, main_window)
 
     key("ctrl+a")
     names = wait_for(lambda: next((w for w in windows(app) if w.name == "Names" and showing(w)), None))

@@ -270,7 +270,7 @@ void TestDialogs::tabReachesEveryControl_data()
     QTest::addColumn<QStringList>("order"); // from where the window first puts the focus
     QTest::newRow("names") << "names" << QStringList{"edtName1", "edtName2", "btnStart"};
     QTest::newRow("options") << "options" << QStringList{"RadioButton1", "btnAccept"};
-    QTest::newRow("statistics") << "statistics" << QStringList{"ListView1", "RadioButton1", "btnOK"};
+    QTest::newRow("statistics") << "statistics" << QStringList{"ListView1", "RadioButton2", "btnOK"}; // "Now"
     QTest::newRow("records") << "records"
                              << QStringList{"ListView1", "RadioButton1", "RadioButton4", "Button1"};
     QTest::newRow("about") << "about" << QStringList{"Memo2", "Memo3", "Button1"};

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void statisticsWithOldChecked();
     void statisticsStayUntouchedWhileHidden();
     void recordsWithoutAFile();
+    void tabReachesEachChoiceAtItsCheckedButton();
     void recordsSelectionShowsItsTableAtOnce();
     void recordsClickOnTheCheckedButtonDoesNothing();
     void recordsWindowUpdatesAtTheEndOfAMatch();
@@ -264,6 +265,37 @@ void TestLists::statisticsStayUntouchedWhileHidden()
     QCOMPARE(statList().item(0, 1)->text(), "0");
     frmKemlot->LastGame1->trigger();
     QCOMPARE(statList().item(0, 1)->text(), "9");
+}
+
+// Tab goes round a list window's controls and reaches each group of radio
+// buttons at its checked one, as on the usual desktops; the arrows move the
+// choice within the group.
+void TestLists::tabReachesEachChoiceAtItsCheckedButton()
+{
+    Program program;
+    QVERIFY(showAndActivate(*frmKemlot));
+    frmKemlot->LastGame1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(frmStat));
+    frmStat->ListView1->setFocus();
+    QVERIFY(frmStat->RadioButton2->isChecked()); // "Now"
+    type(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), frmStat->RadioButton2);
+    type(Qt::Key_Up); // to "Old"
+    QVERIFY(frmStat->RadioButton1->isChecked());
+    type(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), frmStat->btnOK);
+    type(Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), frmStat->RadioButton1);
+
+    frmKemlot->Records1->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(frmRecords));
+    frmRecords->RadioButton5->setChecked(true); // "Lose"
+    frmRecords->ListView1->setFocus();
+    const QList<QWidget *> round{frmRecords->RadioButton1, frmRecords->RadioButton5, frmRecords->Button1};
+    for (QWidget *next : round) {
+        type(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
 }
 
 void TestLists::recordsWithoutAFile()
