@@ -33,6 +33,9 @@ void setListColumns(QTableWidget &list)
     list.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     // The arrows move in the list; Tab moves on to the window's next control.
     list.setTabKeyNavigation(false);
+    // No row is current until the player moves to one: the first Down goes
+    // to the first row (and a screen reader says it), not to the second.
+    list.setCurrentIndex(QModelIndex());
 }
 
 } // namespace kemlot::ui

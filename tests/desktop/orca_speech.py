@@ -187,6 +187,43 @@ def beside_own(kemlot):
     return 1 if failures else 0
 
 
+def menu_item(name):
+    """A menu item of the game's, by the accessibility bus (the menu bar
+    takes no letters yet)."""
+    import pyatspi  # only here: the rest of the check needs no accessibility client
+    desktop = pyatspi.Registry.getDesktop(0)
+    game = next((desktop.getChildAtIndex(i) for i in range(desktop.childCount)
+                 if desktop.getChildAtIndex(i) is not None and desktop.getChildAtIndex(i).name == "kemlot"), None)
+    if game is None:
+        return None
+    return pyatspi.findDescendant(game, lambda n: n.getRole() == pyatspi.ROLE_MENU_ITEM and n.name == name)
+
+
+def read_the_tables(orca):
+    """Records and Statistic from the menu: Orca names each table, and the
+    first Down reads its first row."""
+    for item, name, first_row in (("Records", "Records: Best, Hard", ["1."]),
+                                  ("Statistic", "The value each press caught", ["1."])):
+        found = menu_item(item)
+        check(found is not None, "the menu's %s item is there" % item)
+        if found is None:
+            continue
+        start = len(orca.said())
+        found.queryAction().doAction(0)
+        named = orca.says(r"^%s\.$" % re.escape(name), start)
+        check(named is not None, "%s: Orca names the table" % item, orca.said()[start:])
+        orca.says(r"^table with", start)
+        time.sleep(0.5)
+        row = len(orca.said())
+        key("Down")
+        orca.says(r".", row, 5)
+        time.sleep(1)
+        check(orca.said()[row:row + len(first_row)] == first_row, "%s: the first Down reads row 1" % item,
+              orca.said()[row:])
+        key("Escape")
+        time.sleep(0.5)
+
+
 def read_help_and_about(orca):
     """F1, then the menu's About (by the accessibility bus: the menu bar
     takes no key but Alt alone): Orca reads the rules and the program's name,
@@ -198,12 +235,7 @@ def read_help_and_about(orca):
     key("Escape")
     time.sleep(0.5)
     start = len(orca.said())
-    import pyatspi  # only here: the rest of the check needs no accessibility client
-    desktop = pyatspi.Registry.getDesktop(0)
-    game = next((desktop.getChildAtIndex(i) for i in range(desktop.childCount)
-                 if desktop.getChildAtIndex(i) is not None and desktop.getChildAtIndex(i).name == "kemlot"), None)
-    about = pyatspi.findDescendant(game, lambda n: n.getRole() == pyatspi.ROLE_MENU_ITEM and n.name == "About") \
-        if game is not None else None
+    about = menu_item("About")
     check(about is not None, "the menu's About item is there")
     if about is None:
         return
@@ -228,6 +260,7 @@ def run(orca, kemlot, root):
         time.sleep(1)  # the result lets no key act in its first moment
         key("Return")
         read_help_and_about(orca)
+        read_the_tables(orca)
 
     unsaved = os.path.join(root, "unsaved")
     os.makedirs(os.path.join(unsaved, "stat.stt"))

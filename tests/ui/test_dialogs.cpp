@@ -317,7 +317,7 @@ void TestDialogs::tabReachesEveryControl()
         frmRecords->ListView1->setFocus();
         type(Qt::Key_Down);
         QCOMPARE(focused(), QStringLiteral("ListView1"));
-        QCOMPARE(frmRecords->ListView1->currentRow(), 1);
+        QCOMPARE(frmRecords->ListView1->currentRow(), 0); // the first Down, the first row
     }
 }
 
