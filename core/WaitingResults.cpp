@@ -157,12 +157,14 @@ bool keepWaiting(const Store &store, const QByteArray &key, const MatchResults &
         QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 16).rightJustified(12, '0') +
         QByteArray::number(QRandomGenerator::system()->generate() | 0x10000000u, 16);
     const QByteArray name = entryStart(key) + id + '.' + NoSave;
-    if (fd.valid() && writeFrom(fd.get(), entryText(key, results)) && syncFile(fd.get()) && fd.close() == 0 &&
-        ::renameat2(folder, temporary.constData(), folder, name.constData(), RENAME_NOREPLACE) == 0 &&
-        syncFolder(folder))
+    const bool made = fd.valid();
+    if (made && writeFrom(fd.get(), entryText(key, results)) && syncFile(fd.get()) && fd.close() == 0 &&
+        ::renameat2(folder, temporary.constData(), folder, name.constData(), RENAME_NOREPLACE) == 0) {
+        syncFolder(folder); // the entry is there either way: the next save takes it
         return true;
+    }
     reason = systemReason(errno ? errno : EIO);
-    if (!temporary.isEmpty())
+    if (made)
         ::unlinkat(folder, temporary.constData(), 0);
     return false;
 }
