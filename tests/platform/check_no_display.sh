@@ -21,11 +21,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number no server has.
+# A display number no server has: no socket file, no lock, and no abstract
+# socket (a server of another root on the same network, as in a chroot).
 free_display() {
     local n
     for n in $(seq 180 260); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { echo "$n"; return; }
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] ||
+            grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null || { echo "$n"; return; }
     done
     return 1
 }

@@ -78,7 +78,9 @@ stop
 
 # An X server that takes the connection and never answers (stopped), beside
 # a Wayland compositor that does: Wayland, and one line that says so.
-for n in $(seq 180 260); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
+for n in $(seq 180 260); do # no socket file, no lock, no abstract socket of another root
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix || break
+done
 Xvfb ":$n" -nolisten tcp >"$work/silent-x.log" 2>&1 &
 silent=$!
 pids+=($silent)
