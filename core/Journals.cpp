@@ -43,13 +43,14 @@ void dropJournal(const Store &store, const Journal &journal)
     ::unlinkat(store.folder.get(), journal.name.constData(), 0);
 }
 
-std::vector<std::pair<Journal, EarlierSave>> earlierSaves(const Store &store, const QByteArray &key)
+std::vector<std::pair<Journal, EarlierSave>> earlierSaves(const Store &store, const QByteArrayList &names,
+                                                          const QByteArray &key)
 {
     std::vector<std::pair<Journal, EarlierSave>> found;
     if (!store.valid())
         return found;
     const QByteArray start = journalStart(key);
-    for (const QByteArray &name : namesIn(store.folder.get())) {
+    for (const QByteArray &name : names) {
         if (!isTemporaryName(name, start))
             continue;
         Journal journal;

@@ -43,8 +43,9 @@ struct EarlierSave
     QByteArray bytes;
 };
 // The journals of that records file's saves that no game holds any more,
-// each locked; they go with dropJournal once settled.
-std::vector<std::pair<Journal, EarlierSave>> earlierSaves(const Store &store, const QByteArray &key);
+// among the store's names, each locked; they go with dropJournal once settled.
+std::vector<std::pair<Journal, EarlierSave>> earlierSaves(const Store &store, const QByteArrayList &names,
+                                                          const QByteArray &key);
 
 // What became of a save killed while it rewrote the file in place, as the
 // file and its journal tell; the file is made whole where the new bytes

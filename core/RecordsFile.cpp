@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,13 +53,15 @@ bool holdsResults(const RecordTables &tables, const MatchResults &m)
 // the records go; the others are named as waiting again, to go with this
 // save. An entry whose name cannot be set back is left out of it, and the
 // file it names stays (spared).
-void settleEarlierSaves(const Store &store, const QByteArray &key, const LockedFile &file,
-                        std::vector<Entry> &entries, QSet<QByteArray> &spared)
+void settleEarlierSaves(const Store &store, const QByteArrayList &names, const QByteArray &key,
+                        const LockedFile &file, std::vector<Entry> &entries, QSet<QByteArray> &spared)
 {
+    auto earlier = earlierSaves(store, names, key);
+    if (earlier.empty() && entries.empty())
+        return; // the usual case: nothing an earlier save left
     QByteArray now;
     readFrom(file.fd.get(), MaxRestorableSize + 1, now);
     QHash<QByteArray, Carried> journals;
-    auto earlier = earlierSaves(store, key);
     for (auto &[journal, save] : earlier) {
         journals.insert(save.letters, settleJournal(save, file, now));
         readFrom(file.fd.get(), MaxRestorableSize + 1, now);
@@ -114,10 +117,12 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
     if (SaveStatus locked = lockForSave(path, file, waitMs); !locked)
         return locked;
     const QByteArray key = recordsKey(path);
-    std::vector<Entry> entries = takeWaiting(store, key, setAside);
+    // The store's names, read once for its entries and its journals.
+    const QByteArrayList names = store.valid() ? namesIn(store.folder.get()) : QByteArrayList();
+    std::vector<Entry> entries = takeWaiting(store, names, key, setAside);
     QSet<QByteArray> spared;
     if (store.valid())
-        settleEarlierSaves(store, key, file, entries, spared);
+        settleEarlierSaves(store, names, key, file, entries, spared);
     if (entries.empty() && results.isEmpty())
         return saved();
 
@@ -130,8 +135,8 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
     const RecordTables before = decodeRecordTables(old.left(MaxRecordsFileSize + 1), &used);
     const auto encoded = [&](bool withWaiting) {
         RecordTables tables = before;
-        for (const Entry &entry : entries)
-            if (withWaiting)
+        if (withWaiting)
+            for (const Entry &entry : entries)
                 insertResults(tables, entry.results.speedLevel, entry.results.rec1, entry.results.rec2);
         for (const MatchResults &match : results)
             insertResults(tables, match.speedLevel, match.rec1, match.rec2);
@@ -178,17 +183,18 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
     }
 
     Journal journal = store.valid() ? startJournal(store, key) : Journal();
-    bool carried = false;
-    if (journal.fd.valid()) {
-        carried = !entries.empty() && nameCarrier(store, entries, 'j' + journal.name.right(6), stuck);
-        if (!writeJournal(journal, file.st, old, encoded(carried))) {
-            if (stuck || (carried && !waitAgain(store, entries)))
-                return failed(errno); // the journal stays, naming what is not in
-            dropJournal(store, journal);
-            carried = false;
-        }
+    bool carried = journal.fd.valid() && !entries.empty() &&
+                   nameCarrier(store, entries, 'j' + journal.name.right(6), stuck);
+    QByteArray bytes = encoded(carried);
+    if (journal.fd.valid() && !writeJournal(journal, file.st, old, bytes)) {
+        const int error = errno;
+        if (stuck || (carried && !waitAgain(store, entries)))
+            return failed(error); // the journal stays, naming what is not in
+        dropJournal(store, std::exchange(journal, Journal()));
+        if (std::exchange(carried, false))
+            bytes = encoded(false);
     }
-    const SaveStatus inPlace = writeInPlace(file.fd.get(), old, encoded(carried));
+    const SaveStatus inPlace = writeInPlace(file.fd.get(), old, bytes);
     status.saved = inPlace.saved;
     status.reason = inPlace.reason;
     if (status && carried)

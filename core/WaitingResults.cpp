@@ -169,7 +169,8 @@ bool keepWaiting(const Store &store, const QByteArray &key, const MatchResults &
     return false;
 }
 
-std::vector<Entry> takeWaiting(const Store &store, const QByteArray &key, QStringList &told)
+std::vector<Entry> takeWaiting(const Store &store, const QByteArrayList &names, const QByteArray &key,
+                               QStringList &told)
 {
     std::vector<Entry> taken;
     if (!store.valid())
@@ -177,7 +178,7 @@ std::vector<Entry> takeWaiting(const Store &store, const QByteArray &key, QStrin
     const int folder = store.folder.get();
     const QByteArray start = entryStart(key);
     const std::time_t old = std::time(nullptr) - LeftoverAgeSeconds;
-    for (const QByteArray &name : namesIn(folder)) {
+    for (const QByteArray &name : names) {
         struct stat st;
         if (isTemporaryName(name, "t.")) { // a game killed while it kept results
             if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&

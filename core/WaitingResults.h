@@ -77,10 +77,12 @@ struct Entry
 // reason, where they could not be.
 bool keepWaiting(const Store &store, const QByteArray &key, const MatchResults &results, QString &reason);
 
-// The entries waiting for the records file of that key that no other game
-// holds, in the order their matches ended. An entry that is not whole is
-// set aside under another name, and its name given in setAside.
-std::vector<Entry> takeWaiting(const Store &store, const QByteArray &key, QStringList &setAside);
+// The entries among the store's names waiting for the records file of that
+// key that no other game holds, in the order their matches ended. An entry
+// that is not whole is set aside under another name, and its name given in
+// setAside.
+std::vector<Entry> takeWaiting(const Store &store, const QByteArrayList &names, const QByteArray &key,
+                               QStringList &setAside);
 
 // The results waiting in a store for a records file, as anybody who may
 // read it sees them.

@@ -113,18 +113,17 @@ void TestStartup::splashPlaysItsSequence()
         {70, ".\\OpenGL.bat"},      {75, QStringLiteral(".\\ХренВам.дам")},
         {80, ".\\VUSK_tolmar.dll"}, {90, "That Is All!"},
     };
-    // The game window after five seconds, the splash gone after ten.
-    QCOMPARE(TfrmSplScr::ShowGameTick * TfrmSplScr::TickMs, 5000);
-    QCOMPARE(TfrmSplScr::EndTick * TfrmSplScr::TickMs, 10000);
+    // The game window after five seconds of ticks, the splash gone after ten.
+    const int tickMs = frmSplScr->Timer1.interval();
     QString shown = ".\\";
-    for (int tick = 1; tick <= TfrmSplScr::EndTick + 20; ++tick) {
+    for (int tick = 1; tick * tickMs <= 12000; ++tick) {
         frmSplScr->Timer1Timer();
         shown = expected.value(tick, shown);
         QCOMPARE(frmSplScr->Panel2->text(), shown);
         QCOMPARE(frmSplScr->Panel1->text(), "load");
-        QCOMPARE(frmKemlot->isVisible(), tick >= TfrmSplScr::ShowGameTick);
-        QCOMPARE(frmSplScr->isVisible(), tick < TfrmSplScr::EndTick);
-        if (tick == TfrmSplScr::ShowGameTick)
+        QCOMPARE(frmKemlot->isVisible(), tick * tickMs >= 5000);
+        QCOMPARE(frmSplScr->isVisible(), tick * tickMs < 10000);
+        if (tick * tickMs == 5000)
             QVERIFY(QTest::qWaitForWindowActive(frmKemlot)); // the game window takes the keyboard
     }
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
@@ -142,9 +141,11 @@ void TestStartup::clickOnThePictureEndsTheSplashAtTheNextTick()
     frmSplScr->Timer1Timer();
     QVERIFY(frmKemlot->isVisible());
     QVERIFY(!frmSplScr->isVisible());
-    QCOMPARE(frmSplScr->SplashTick, TfrmSplScr::EndTick + 1);
     QCOMPARE(frmSplScr->Panel2->text(), ".\\keyboard.drv"); // no tick between 11 and the end ran
-    QVERIFY(!frmSplScr->Timer1.isActive());                 // nothing is left for it to do
+    frmSplScr->Timer1Timer();                               // a tick after the end brings nothing back
+    QVERIFY(!frmSplScr->isVisible());
+    QCOMPARE(frmSplScr->Panel2->text(), ".\\keyboard.drv");
+    QVERIFY(!frmSplScr->Timer1.isActive()); // nothing is left for it to do
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
 
     // A click on the status bar is not a click on the picture.
@@ -169,7 +170,7 @@ void TestStartup::splashTimerRunsOnItsOwn()
 {
     Program program(true);
     QVERIFY(frmSplScr->Timer1.isActive());
-    QCOMPARE(frmSplScr->Timer1.interval(), TfrmSplScr::TickMs);
+    QCOMPARE(frmSplScr->Timer1.interval(), 100); // a tick every tenth of a second
     QTRY_COMPARE_WITH_TIMEOUT(frmSplScr->Panel2->text(), ".\\autoexec.bat", 1000);
 }
 
