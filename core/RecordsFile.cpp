@@ -163,10 +163,15 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
     }
     removeLeftovers(file, spared);
 
+    // Entries that name this save and could not be named back would be taken
+    // as in once it is done: such a save writes nothing (its file stays, and
+    // a later game settles them as not in).
     bool stuck = false;
     if (temporary.fd.valid()) {
         const bool carried =
             !entries.empty() && nameCarrier(store, entries, 'r' + temporary.name.right(6), stuck);
+        if (stuck)
+            return failed(EIO);
         const ReplaceResult replaced = replaceWith(file, temporary, encoded(carried));
         if (replaced.outcome != Replace::NotDone) {
             if (carried)
@@ -177,7 +182,7 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
             return status;
         }
         // Not in: the entries wait on, and then the new file goes.
-        if (stuck || (carried && !waitAgain(store, entries)))
+        if (carried && !waitAgain(store, entries))
             return failed(replaced.error); // the new file stays, named by what is not in
         dropTemporary(file, temporary);
     }
@@ -185,10 +190,12 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
     Journal journal = store.valid() ? startJournal(store, key) : Journal();
     bool carried = journal.fd.valid() && !entries.empty() &&
                    nameCarrier(store, entries, 'j' + journal.name.right(6), stuck);
+    if (stuck)
+        return failed(EIO); // the journal stays, empty: what it names is not in
     QByteArray bytes = encoded(carried);
     if (journal.fd.valid() && !writeJournal(journal, file.st, old, bytes)) {
         const int error = errno;
-        if (stuck || (carried && !waitAgain(store, entries)))
+        if (carried && !waitAgain(store, entries))
             return failed(error); // the journal stays, naming what is not in
         dropJournal(store, std::exchange(journal, Journal()));
         if (std::exchange(carried, false))
@@ -199,7 +206,7 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
     status.reason = inPlace.reason;
     if (status && carried)
         dropWaiting(store, entries);
-    else if (stuck || (carried && !waitAgain(store, entries)))
+    else if (carried && !waitAgain(store, entries))
         return status; // the journal stays, naming what is not in
     if (journal.fd.valid())
         dropJournal(store, journal);
