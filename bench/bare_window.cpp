@@ -1,9 +1,8 @@
 // SPDX-FileCopyrightText: 2026 the Kemlot developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The baseline of the start-up benchmark: a bare Qt window of the splash's
+// The baseline of the idle benchmark: a bare Qt window of the splash's
 // size, shown once.
-// Run with the first-paint hook preloaded, as the game is.
 
 #include <QApplication>
 #include <QWidget>

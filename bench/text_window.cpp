@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 the Kemlot developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// A second start-up baseline: a bare Qt window of the splash's size that
-// draws one line of text, as the splash's status bar does. Run with the first-paint hook preloaded.
+// The start-up baseline: a bare Qt window of the splash's size that draws
+// one line of text, as the splash's status bar does.
 
 #include <QApplication>
 #include <QLabel>

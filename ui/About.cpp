@@ -19,7 +19,9 @@ TfrmAbout *frmAbout = nullptr;
 
 TfrmAbout::~TfrmAbout() = default;
 
-TfrmAbout::TfrmAbout()
+TfrmAbout::TfrmAbout() = default;
+
+void TfrmAbout::FormCreate()
 {
     ui = std::make_unique<Ui::TfrmAbout>();
     ui->setupUi(this);
@@ -37,7 +39,7 @@ TfrmAbout::TfrmAbout()
     setLook(*Memo1, {"MS Sans Serif", 13, false, false, Red, face});
     setLook(*Memo2, {"MS Sans Serif", 11, false, false, {}, face});
     setLook(*Memo3, {"MS Sans Serif", 11, false, false, {}, face});
-    for (QPlainTextEdit *memo : {Memo1, Memo2, Memo3}) {
+    for (QPlainTextEdit *memo : {Memo1.get(), Memo2.get(), Memo3.get()}) {
         // The boxes are just high enough for their lines, with no room for
         // the document's usual margin.
         memo->document()->setDocumentMargin(0);

@@ -26,15 +26,16 @@ public:
     ~TfrmAbout() override;
 
     // The controls other windows reach; the rest are the form's own.
-    QLabel *Image1 = nullptr;        // the title picture
-    QPlainTextEdit *Memo1 = nullptr; // the program's name and version
-    QFrame *Bevel1 = nullptr;        // a line between
-    QPlainTextEdit *Memo2 = nullptr; // "Made by:" and who
-    QFrame *Bevel2 = nullptr;        // a line between
-    QPlainTextEdit *Memo3 = nullptr; // the licence
-    QPushButton *Button1 = nullptr;
+    FormControl<QLabel> Image1{*this};        // the title picture
+    FormControl<QPlainTextEdit> Memo1{*this}; // the program's name and version
+    FormControl<QFrame> Bevel1{*this};        // a line between
+    FormControl<QPlainTextEdit> Memo2{*this}; // "Made by:" and who
+    FormControl<QFrame> Bevel2{*this};        // a line between
+    FormControl<QPlainTextEdit> Memo3{*this}; // the licence
+    FormControl<QPushButton> Button1{*this};
 
 protected:
+    void FormCreate() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -20,6 +20,21 @@ FixedWindow::FixedWindow()
     shareTaskBarEntry(*this);
 }
 
+void FixedWindow::buildForm()
+{
+    if (formBuilt)
+        return;
+    formBuilt = true; // the form's own set-up reaches its controls
+    FormCreate();
+}
+
+void FixedWindow::setVisible(bool visible)
+{
+    if (visible)
+        buildForm();
+    QWidget::setVisible(visible);
+}
+
 void FixedWindow::fixSize()
 {
     setFixedSize(size());

@@ -14,14 +14,22 @@ class QPushButton;
 namespace kemlot::ui {
 
 // A fixed-size top-level window with only a close box, which only hides it.
+// Its form is built when it is first needed: at its first show, or when one
+// of its controls is first reached. Until then the window costs next to
+// nothing.
 class FixedWindow : public QWidget
 {
 public:
     FixedWindow();
 
     bool isAlert() const { return alert; }
+    // Builds the form now, if it is not built yet.
+    void buildForm();
+    void setVisible(bool visible) override;
 
 protected:
+    // Sets the form up: its controls, their looks and handlers.
+    virtual void FormCreate() {}
     // Call after the form is set up: fixes the size the form gave.
     void fixSize();
     // The button hides the window, as its close box does.
@@ -41,6 +49,37 @@ protected:
 private:
     QPushButton *ownButton = nullptr;
     bool alert = false;
+    bool formBuilt = false;
+};
+
+// A control of a window's form, reached as a pointer to it; reaching it
+// builds the form.
+template <class Control> class FormControl
+{
+public:
+    explicit FormControl(FixedWindow &window)
+        : owner(window)
+    {}
+    FormControl(const FormControl &) = default;
+    // Set as the form is built.
+    FormControl &operator=(Control *built)
+    {
+        control = built;
+        return *this;
+    }
+
+    Control *get() const
+    {
+        owner.buildForm();
+        return control;
+    }
+    Control *operator->() const { return get(); }
+    Control &operator*() const { return *get(); }
+    operator Control *() const { return get(); }
+
+private:
+    FixedWindow &owner;
+    Control *control = nullptr;
 };
 
 } // namespace kemlot::ui

@@ -14,7 +14,9 @@ TfrmHelp *frmHelp = nullptr;
 
 TfrmHelp::~TfrmHelp() = default;
 
-TfrmHelp::TfrmHelp()
+TfrmHelp::TfrmHelp() = default;
+
+void TfrmHelp::FormCreate()
 {
     ui = std::make_unique<Ui::TfrmHelp>();
     ui->setupUi(this);

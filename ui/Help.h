@@ -26,10 +26,11 @@ public:
     ~TfrmHelp() override;
 
     // The controls other windows reach; the rest are the form's own.
-    QTextEdit *RichEdit1 = nullptr; // the rules
-    QPushButton *Button1 = nullptr;
+    FormControl<QTextEdit> RichEdit1{*this}; // the rules
+    FormControl<QPushButton> Button1{*this};
 
 protected:
+    void FormCreate() override;
     // The arrow and page keys scroll the rules from the button as well.
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -16,6 +16,7 @@
 #include "ui/Message.h"
 #include "ui/Name.h"
 #include "ui/Options.h"
+#include "ui/Pictures.h"
 #include "ui/Records.h"
 #include "ui/Stat.h"
 #include "ui/WindowStack.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QShortcut>
 
 #include <algorithm>
@@ -61,6 +63,7 @@ void TfrmKemlot::FormCreate()
     Records1 = ui->Records1;
     Help1 = ui->Help1;
     About1 = ui->About1;
+    ui->Image1->setPixmap(QPixmap::fromImage(builtInPicture(QStringLiteral(":/assets/logo.bmp"), "bmp")));
     // Player 1's side is green, player 2's red.
     const QColor green = Green, red = Red, white(Qt::white), black(Qt::black);
     setLook(*Label1, {"MS Sans Serif", 13, true, false, green});

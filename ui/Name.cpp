@@ -32,7 +32,9 @@ public:
 
 } // namespace
 
-TfrmName::TfrmName()
+TfrmName::TfrmName() = default;
+
+void TfrmName::FormCreate()
 {
     ui = std::make_unique<Ui::TfrmName>();
     ui->setupUi(this);

@@ -24,11 +24,12 @@ public:
     ~TfrmName() override;
 
     // The controls other windows reach; the rest are the form's own.
-    QLineEdit *edtName1 = nullptr;
-    QLineEdit *edtName2 = nullptr;
-    QPushButton *btnStart = nullptr;
+    FormControl<QLineEdit> edtName1{*this};
+    FormControl<QLineEdit> edtName2{*this};
+    FormControl<QPushButton> btnStart{*this};
 
 protected:
+    void FormCreate() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

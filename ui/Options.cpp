@@ -16,7 +16,9 @@ TfrmOptions *frmOptions = nullptr;
 
 TfrmOptions::~TfrmOptions() = default;
 
-TfrmOptions::TfrmOptions()
+TfrmOptions::TfrmOptions() = default;
+
+void TfrmOptions::FormCreate()
 {
     ui = std::make_unique<Ui::TfrmOptions>();
     ui->setupUi(this);
@@ -49,7 +51,7 @@ QRadioButton *TfrmOptions::speedButton(int level) const
 
 SpeedButtons TfrmOptions::buttons() const
 {
-    return speedButtons(RadioButton1, RadioButton2, RadioButton3);
+    return speedButtons(RadioButton1.get(), RadioButton2.get(), RadioButton3.get());
 }
 
 void TfrmOptions::btnAcceptClick()

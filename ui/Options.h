@@ -30,12 +30,13 @@ public:
     QRadioButton *speedButton(int level) const;
 
     // The controls other windows reach; the rest are the form's own.
-    QRadioButton *RadioButton1 = nullptr; // Hard
-    QRadioButton *RadioButton2 = nullptr; // medium
-    QRadioButton *RadioButton3 = nullptr; // easy
-    QPushButton *btnAccept = nullptr;
+    FormControl<QRadioButton> RadioButton1{*this}; // Hard
+    FormControl<QRadioButton> RadioButton2{*this}; // medium
+    FormControl<QRadioButton> RadioButton3{*this}; // easy
+    FormControl<QPushButton> btnAccept{*this};
 
 protected:
+    void FormCreate() override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 

@@ -17,7 +17,9 @@ TfrmRecords *frmRecords = nullptr;
 
 TfrmRecords::~TfrmRecords() = default;
 
-TfrmRecords::TfrmRecords()
+TfrmRecords::TfrmRecords() = default;
+
+void TfrmRecords::FormCreate()
 {
     ui = std::make_unique<Ui::TfrmRecords>();
     ui->setupUi(this);
@@ -36,7 +38,8 @@ TfrmRecords::TfrmRecords()
     setOwnButton(*Button1);
     // A change of selection reloads and redraws once: only the button that
     // becomes checked acts.
-    for (QRadioButton *button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5})
+    for (QRadioButton *button :
+         {RadioButton1.get(), RadioButton2.get(), RadioButton3.get(), RadioButton4.get(), RadioButton5.get()})
         connect(button, &QRadioButton::toggled, this, [](bool checked) {
             if (checked)
                 frmKemlot->RefRecords();
@@ -49,8 +52,9 @@ TfrmRecords::TfrmRecords()
 
 int TfrmRecords::selectedTable() const
 {
-    return recordTableNumber(checkedNumber(speedButtons(RadioButton1, RadioButton2, RadioButton3)),
-                             RadioButton5->isChecked());
+    return recordTableNumber(
+        checkedNumber(speedButtons(RadioButton1.get(), RadioButton2.get(), RadioButton3.get())),
+        RadioButton5->isChecked());
 }
 
 void TfrmRecords::fill(const RecordTable &table)

@@ -30,15 +30,18 @@ public:
     int selectedTable() const;
     void fill(const RecordTable &table);
     // The controls other windows reach; the rest are the form's own.
-    QTableWidget *ListView1 = nullptr; // the chosen table
-    QPushButton *Button1 = nullptr;
-    QGroupBox *GroupBox1 = nullptr;       // the speeds
-    QRadioButton *RadioButton1 = nullptr; // Hard
-    QRadioButton *RadioButton2 = nullptr; // medium
-    QRadioButton *RadioButton3 = nullptr; // easy
-    QGroupBox *GroupBox2 = nullptr;       // Best or Lose
-    QRadioButton *RadioButton4 = nullptr; // "Best": the ten best results
-    QRadioButton *RadioButton5 = nullptr; // "Lose": the ten lowest
+    FormControl<QTableWidget> ListView1{*this}; // the chosen table
+    FormControl<QPushButton> Button1{*this};
+    FormControl<QGroupBox> GroupBox1{*this};       // the speeds
+    FormControl<QRadioButton> RadioButton1{*this}; // Hard
+    FormControl<QRadioButton> RadioButton2{*this}; // medium
+    FormControl<QRadioButton> RadioButton3{*this}; // easy
+    FormControl<QGroupBox> GroupBox2{*this};       // Best or Lose
+    FormControl<QRadioButton> RadioButton4{*this}; // "Best": the ten best results
+    FormControl<QRadioButton> RadioButton5{*this}; // "Lose": the ten lowest
+
+protected:
+    void FormCreate() override;
 
 private:
     std::unique_ptr<Ui::TfrmRecords> ui;

@@ -17,7 +17,9 @@ TfrmStat *frmStat = nullptr;
 
 TfrmStat::~TfrmStat() = default;
 
-TfrmStat::TfrmStat()
+TfrmStat::TfrmStat() = default;
+
+void TfrmStat::FormCreate()
 {
     ui = std::make_unique<Ui::TfrmStat>();
     ui->setupUi(this);

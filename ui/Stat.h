@@ -34,11 +34,14 @@ public:
     bool oldChecked() const { return RadioButton1->isChecked(); }
     bool nowChecked() const { return RadioButton2->isChecked(); }
     // The controls other windows reach; the rest are the form's own.
-    QTableWidget *ListView1 = nullptr; // the press values and sums
-    QPushButton *btnOK = nullptr;
-    QGroupBox *GroupBox1 = nullptr;       // "Old" and "Now"
-    QRadioButton *RadioButton1 = nullptr; // "Old": the last match before this one
-    QRadioButton *RadioButton2 = nullptr; // "Now": this match
+    FormControl<QTableWidget> ListView1{*this}; // the press values and sums
+    FormControl<QPushButton> btnOK{*this};
+    FormControl<QGroupBox> GroupBox1{*this};       // "Old" and "Now"
+    FormControl<QRadioButton> RadioButton1{*this}; // "Old": the last match before this one
+    FormControl<QRadioButton> RadioButton2{*this}; // "Now": this match
+
+protected:
+    void FormCreate() override;
 
 private:
     std::unique_ptr<Ui::TfrmStat> ui;

@@ -17,6 +17,12 @@ TfrmWin::~TfrmWin() = default;
 TfrmWin::TfrmWin()
 {
     readAsAlert();
+    // It comes up at the end of a match, under the players' fingers.
+    guardKeysAfterShow(*this, KeyGuardMs);
+}
+
+void TfrmWin::FormCreate()
+{
     ui = std::make_unique<Ui::TfrmWin>();
     ui->setupUi(this);
     Label1 = ui->Label1;
@@ -25,8 +31,6 @@ TfrmWin::TfrmWin()
     setLook(*Label1, {"Times New Roman", 19, true, true, Teal});
     hideOnClick(*btnOK);
     setOwnButton(*btnOK);
-    // It comes up at the end of a match, under the players' fingers.
-    guardKeysAfterShow(*this, KeyGuardMs);
     Label1->setAccessibleDescription(QStringLiteral("The result of the match"));
 }
 

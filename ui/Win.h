@@ -28,10 +28,11 @@ public:
     void setResult(const QString &text, const QString &scores);
 
     // The controls other windows reach; the rest are the form's own.
-    QLabel *Label1 = nullptr; // who won
-    QPushButton *btnOK = nullptr;
+    FormControl<QLabel> Label1{*this}; // who won
+    FormControl<QPushButton> btnOK{*this};
 
 protected:
+    void FormCreate() override;
     void showEvent(QShowEvent *event) override;
 
 private:

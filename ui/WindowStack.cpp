@@ -3,6 +3,7 @@
 
 #include "ui/WindowStack.h"
 
+#include "ui/FixedWindow.h"
 #include "ui/Placement.h"
 #include "ui/TaskBar.h"
 
@@ -59,6 +60,9 @@ void shareTaskBarEntry(QWidget &window)
 
 void showWindow(QWidget &window)
 {
+    // Placed by the size its form gives it.
+    if (auto *fixed = dynamic_cast<FixedWindow *>(&window))
+        fixed->buildForm();
     // Before every map: the window manager drops the state when the window hides.
     if (window.property(shareEntryProperty).toBool() && !window.isVisible())
         skipTaskBar(window);

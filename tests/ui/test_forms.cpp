@@ -28,11 +28,20 @@ Q_DECLARE_METATYPE(QWidget *)
 
 namespace {
 
+// The dialogs build their forms at their first show; a form is looked at
+// here as it stands then, before the show changes anything on it.
+QWidget *built(QWidget *window)
+{
+    if (auto *dialog = dynamic_cast<FixedWindow *>(window))
+        dialog->buildForm();
+    return window;
+}
+
 QWidget *windowByName(const QString &name)
 {
     for (QWidget *w : {static_cast<QWidget *>(frmKemlot), static_cast<QWidget *>(frmName),
                        static_cast<QWidget *>(frmOptions), static_cast<QWidget *>(frmWin)})
-        if (w->objectName() == name)
+        if (built(w)->objectName() == name)
             return w;
     return nullptr;
 }
@@ -133,7 +142,7 @@ void TestForms::windowsHaveOnlyACloseBoxAndAFixedSize()
         {frmWin, "Win", {222, 74}},
     };
     for (const Expect &e : all) {
-        QWidget *top = e.window->window();
+        QWidget *top = built(e.window->window());
         QCOMPARE(top->windowTitle(), e.caption);
         QCOMPARE(e.window->size(), e.client);
         QCOMPARE(top->minimumSize(), top->maximumSize());

@@ -101,6 +101,9 @@ private Q_SLOTS:
 void TestLists::listsAreLaidOutAsTheirForms()
 {
     Program program;
+    // The forms as they stand when the windows first show.
+    frmStat->buildForm();
+    frmRecords->buildForm();
     QCOMPARE(frmStat->windowTitle(), "Statistic");
     QCOMPARE(frmStat->size(), QSize(186, 270));
     QCOMPARE(frmRecords->windowTitle(), "Records");
