@@ -8,6 +8,7 @@
 #include "ui/FixedWindow.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
+#include "ui/Pictures.h"
 #include "ui/WindowStack.h"
 
 #include <QAbstractButton>
@@ -17,10 +18,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 
@@ -152,6 +158,40 @@ QAccessibleInterface *accessibleWindow(const QString &className, QObject *object
     return new QAccessibleWidget(window, QAccessible::Window);
 }
 
+// The classic style: group box titles on the frame line and radio buttons
+// whose texts fit the widths the dialogs were drawn with. Its menu bar's
+// overflow arrows are read as the PNGs they are: the style's own reading, as
+// the game window is made, would load every picture plugin there is first.
+class ClassicStyle : public QProxyStyle
+{
+public:
+    ClassicStyle()
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Windows")))
+    {}
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override
+    {
+        const bool horizontal = icon == SP_ToolBarHorizontalExtensionButton;
+        if (!horizontal && icon != SP_ToolBarVerticalExtensionButton)
+            return QProxyStyle::standardIcon(icon, option, widget);
+        const bool rightToLeft =
+            (widget ? widget->layoutDirection() : QGuiApplication::layoutDirection()) == Qt::RightToLeft;
+        const QLatin1String kind =
+            horizontal ? QLatin1String(rightToLeft ? "h-rtl-" : "h-") : QLatin1String("v-");
+        QIcon arrows;
+        for (const int size : horizontal ? std::array{8, 16, 32} : std::array{5, 10, 20}) {
+            const QImage picture = builtInPicture(
+                QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-%1%2.png")
+                    .arg(kind)
+                    .arg(size),
+                "png");
+            if (!picture.isNull())
+                arrows.addPixmap(QPixmap::fromImage(picture));
+        }
+        return arrows.isNull() ? QProxyStyle::standardIcon(icon, option, widget) : arrows;
+    }
+};
+
 } // namespace
 
 void setUpApplication()
@@ -160,9 +200,7 @@ void setUpApplication()
     // Metric-compatible stand-ins for the fonts the layouts were drawn with.
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-    // The classic style: group box titles on the frame line and radio
-    // buttons whose texts fit the widths the dialogs were drawn with.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    QApplication::setStyle(new ClassicStyle);
     QApplication::setPalette(lightPalette());
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <QTextEdit>
 
 using namespace fixture;
@@ -84,6 +85,17 @@ void TestStartup::everyWindowIsCreatedHidden()
         QVERIFY(!w->isVisible());
         QVERIFY(w->isWindow());
     }
+    // The dialogs cost next to nothing until they are needed: with the
+    // splash up and drawn, not one of them has a control yet; the first show
+    // builds the form.
+    QVERIFY(showAndActivate(*frmSplScr));
+    QVERIFY(QTest::qWaitForWindowExposed(frmSplScr));
+    for (const QWidget *dialog : std::initializer_list<const QWidget *>{frmOptions, frmWin, frmStat, frmName,
+                                                                        frmRecords, frmAbout, frmHelp})
+        QVERIFY2(dialog->findChildren<QWidget *>().isEmpty(), dialog->metaObject()->className());
+    QVERIFY(showAndActivate(*frmStat));
+    QCOMPARE(frmStat->size(), QSize(186, 270));
+    QVERIFY(frmStat->findChild<QTableWidget *>());
     program.windows.reset();
     QVERIFY(!frmSplScr && !frmKemlot && !frmHelp);
 }
