@@ -4,6 +4,7 @@
 #include "ui/Application.h"
 
 #include "core/UserFolders.h"
+#include "ui/AccessibleMenu.h"
 #include "ui/AccessibleText.h"
 #include "ui/FixedWindow.h"
 #include "ui/Keys.h"
@@ -170,6 +171,7 @@ void setUpApplication()
     qApp->installEventFilter(new ApplicationWatch(qApp));
     QAccessible::installFactory(accessibleWindow);
     QAccessible::installFactory(accessibleLineEdit);
+    QAccessible::installFactory(accessibleMenuTitle);
 }
 
 } // namespace kemlot::ui

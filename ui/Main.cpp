@@ -9,6 +9,7 @@
 #include "core/RecordsFormat.h"
 #include "core/Speed.h"
 #include "ui/About.h"
+#include "ui/AccessibleMenu.h"
 #include "ui/Application.h"
 #include "ui/Help.h"
 #include "ui/Keys.h"
@@ -82,6 +83,7 @@ void TfrmKemlot::FormCreate()
     Label3->setAccessibleDescription(QStringLiteral("Player 1's last catch"));
     ui->Label4->setAccessibleDescription(QStringLiteral("Player 2's last catch"));
     Edit3->setAccessibleDescription(QStringLiteral("The running number"));
+    nameMenuTitle(*ui->N3, QStringLiteral("Help")); // "?" reads as nothing
     setFocusPolicy(Qt::StrongFocus);
 
     Timer1.setTimerType(Qt::PreciseTimer);

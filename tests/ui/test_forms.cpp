@@ -11,12 +11,14 @@
 #include "core/RecordsFormat.h"
 #include "core/Speed.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtMath>
@@ -148,15 +150,26 @@ void TestForms::windowsHaveOnlyACloseBoxAndAFixedSize()
     QCOMPARE(frmKemlot->Options1->shortcut(), QKeySequence("Ctrl+O"));
     QCOMPARE(frmKemlot->N2->shortcut(), QKeySequence("Ctrl+E"));
     QCOMPARE(frmKemlot->Help1->shortcut(), QKeySequence("F1"));
-    QStringList menus;
-    for (QAction *menu : frmKemlot->MainMenu1->actions()) {
-        QStringList items;
-        for (QAction *item : menu->menu()->actions())
-            items.append(item->text());
-        menus.append(menu->text() + ": " + items.join(", "));
+    // The captions as the player sees them (a letter's "&" mark is not
+    // shown), and as a screen reader names them: "?" says what it holds.
+    const auto shown = [](QString caption) { return caption.replace(QRegularExpression("&(.)"), "\\1"); };
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(frmKemlot->MainMenu1);
+    QStringList menus, read;
+    for (int m = 0; m < bar->childCount(); ++m) {
+        QAction *menu = frmKemlot->MainMenu1->actions().at(m);
+        QAccessibleInterface *popup = bar->child(m)->child(0);
+        QStringList items, itemsRead;
+        for (int i = 0; i < popup->childCount(); ++i) {
+            items.append(shown(menu->menu()->actions().at(i)->text()));
+            itemsRead.append(popup->child(i)->text(QAccessible::Name));
+        }
+        menus.append(shown(menu->text()) + ": " + items.join(", "));
+        read.append(bar->child(m)->text(QAccessible::Name) + ": " + itemsRead.join(", "));
     }
     QCOMPARE(menus,
              (QStringList{"Menu: Start, Stop, Options, Exit", "View: Statistic, Records", "?: Help, About"}));
+    QCOMPARE(read, (QStringList{"Menu: Start, Stop, Options, Exit", "View: Statistic, Records",
+                                "Help: Help, About"}));
     QVERIFY(frmKemlot->N1->isEnabled());
     QVERIFY(!frmKemlot->Stop1->isEnabled());
     QVERIFY(frmKemlot->Options1->isEnabled());
