@@ -171,6 +171,7 @@ void setUpApplication()
     qApp->installEventFilter(new ApplicationWatch(qApp));
     QAccessible::installFactory(accessibleWindow);
     QAccessible::installFactory(accessibleLineEdit);
+    QAccessible::installFactory(accessibleLabel);
     QAccessible::installFactory(accessibleMenuTitle);
 }
 

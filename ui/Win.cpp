@@ -5,6 +5,7 @@
 
 #include "ui_Win.h"
 
+#include "ui/AccessibleText.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
 
@@ -28,6 +29,7 @@ TfrmWin::TfrmWin()
     // It comes up at the end of a match, under the players' fingers.
     guardKeysAfterShow(*this, KeyGuardMs);
     Label1->setAccessibleDescription(QStringLiteral("The result of the match"));
+    offerText(*Label1); // "Победил ..." in Russian
 }
 
 void TfrmWin::setResult(const QString &text, const QString &scores)
