@@ -283,6 +283,8 @@ def run(orca, kemlot, root):
         # second is over: a key before that was meant for the match.
         orca.says(r"^OK push button", orca.said().index(message) if message else start)
         time.sleep(1)
+        told = [s for s in orca.said()[start:] if "could not be saved" in s]
+        check(len(told) == 1, "Orca reads the message once", told)
         start = len(orca.said())
         key("Return")
         result = orca.says(RESULT, start)
