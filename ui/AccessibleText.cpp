@@ -4,8 +4,10 @@
 #include "ui/AccessibleText.h"
 
 #include <QAccessibleWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QStyle>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -47,8 +49,86 @@ QList<int> boundariesOf(const QString &text, QAccessible::TextBoundaryType bound
     return at;
 }
 
+// The text attributes at an offset, as Qt's bridge passes them on: the
+// language of the stretch the offset is in, and where that stretch begins
+// and ends (between two stretches of a language: the gap).
+QString attributesAt(const QString &text, int offset, int *startOffset, int *endOffset)
+{
+    const int length = int(text.size());
+    if (offset < 0 || offset >= length) {
+        *startOffset = *endOffset = std::clamp(offset, 0, length);
+        return {};
+    }
+    int gapStart = 0;
+    for (const LanguageRun &run : languageRuns(text)) {
+        if (offset < run.start) {
+            *startOffset = gapStart;
+            *endOffset = run.start;
+            return {};
+        }
+        if (offset < run.end) {
+            *startOffset = run.start;
+            *endOffset = run.end;
+            return QStringLiteral("language:%1;").arg(run.language);
+        }
+        gapStart = run.end;
+    }
+    *startOffset = gapStart;
+    *endOffset = length;
+    return {};
+}
+
+// The questions about a text that its words answer, asked of the text as
+// it is at the moment.
+class TextAnswers : public QAccessibleTextInterface
+{
+public:
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString all = wholeText();
+        const int start = std::clamp(startOffset, 0, int(all.size()));
+        const int end = endOffset < 0 ? int(all.size()) : std::clamp(endOffset, start, int(all.size()));
+        return all.mid(start, end - start);
+    }
+    int characterCount() const override { return int(wholeText().size()); }
+
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                         int *endOffset) const override
+    {
+        return piece(offset, boundary, Around::At, startOffset, endOffset);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                             int *endOffset) const override
+    {
+        return piece(offset, boundary, Around::Before, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                            int *endOffset) const override
+    {
+        return piece(offset, boundary, Around::After, startOffset, endOffset);
+    }
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        return attributesAt(wholeText(), offset, startOffset, endOffset);
+    }
+
+protected:
+    virtual QString wholeText() const = 0;
+
+private:
+    QString piece(int offset, QAccessible::TextBoundaryType boundary, Around around, int *startOffset,
+                  int *endOffset) const
+    {
+        const QString all = wholeText();
+        const TextPiece found = pieceOfText(all, boundary, offset, around);
+        *startOffset = found.start;
+        *endOffset = found.end;
+        return found.start < 0 ? QString() : all.mid(found.start, found.end - found.start);
+    }
+};
+
 class AccessibleLineEdit : public QAccessibleWidget,
-                           public QAccessibleTextInterface,
+                           public TextAnswers,
                            public QAccessibleEditableTextInterface
 {
 public:
@@ -75,6 +155,7 @@ public:
             return widget()->accessibleName();
         return QAccessibleWidget::text(kind);
     }
+    using TextAnswers::text;
 
     QAccessible::State state() const override
     {
@@ -83,32 +164,6 @@ public:
         state.readOnly = edit()->isReadOnly();
         state.selectableText = true;
         return state;
-    }
-
-    // The text
-    QString text(int startOffset, int endOffset) const override
-    {
-        const QString all = edit()->text();
-        const int start = std::clamp(startOffset, 0, int(all.size()));
-        const int end = endOffset < 0 ? int(all.size()) : std::clamp(endOffset, start, int(all.size()));
-        return all.mid(start, end - start);
-    }
-    int characterCount() const override { return int(edit()->text().size()); }
-
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
-                         int *endOffset) const override
-    {
-        return piece(offset, boundary, Around::At, startOffset, endOffset);
-    }
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
-                             int *endOffset) const override
-    {
-        return piece(offset, boundary, Around::Before, startOffset, endOffset);
-    }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
-                            int *endOffset) const override
-    {
-        return piece(offset, boundary, Around::After, startOffset, endOffset);
     }
 
     // The cursor and the selection
@@ -146,11 +201,6 @@ public:
         return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
     }
     void scrollToSubstring(int, int endIndex) override { edit()->setCursorPosition(endIndex); }
-    QString attributes(int offset, int *startOffset, int *endOffset) const override
-    {
-        *startOffset = *endOffset = offset;
-        return {};
-    }
 
     // Editing, as typing would: the field's validator and length hold.
     void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, {}); }
@@ -161,16 +211,71 @@ public:
         edit()->insert(text);
     }
 
-private:
-    QString piece(int offset, QAccessible::TextBoundaryType boundary, Around around, int *startOffset,
-                  int *endOffset) const
+protected:
+    QString wholeText() const override { return edit()->text(); }
+};
+
+const char *const offersTextProperty = "kemlotOffersText";
+
+// A label as Qt's own interface gives it, its text for its name, and its
+// text to read, one line of plain text, with no caret and no selection.
+class AccessibleLabel : public QAccessibleWidget, public TextAnswers
+{
+public:
+    explicit AccessibleLabel(QLabel *label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {}
+
+    QLabel *label() const { return static_cast<QLabel *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
     {
-        const QString all = edit()->text();
-        const TextPiece found = pieceOfText(all, boundary, offset, around);
-        *startOffset = found.start;
-        *endOffset = found.end;
-        return found.start < 0 ? QString() : all.mid(found.start, found.end - found.start);
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
     }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return label()->text();
+        return QAccessibleWidget::text(kind);
+    }
+    using TextAnswers::text;
+
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    int selectionCount() const override { return 0; }
+    void selection(int, int *startOffset, int *endOffset) const override { *startOffset = *endOffset = 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+
+    // Where the characters are: the line the label draws, placed as its
+    // alignment places it.
+    QRect characterRect(int offset) const override
+    {
+        const QString all = label()->text();
+        const int at = std::clamp(offset, 0, int(all.size()));
+        const QFontMetrics metrics = label()->fontMetrics();
+        const QRect line = QStyle::alignedRect(label()->layoutDirection(), label()->alignment(),
+                                               QSize(metrics.horizontalAdvance(all), metrics.height()),
+                                               label()->contentsRect());
+        const int x = line.x() + metrics.horizontalAdvance(all.left(at));
+        const int width = at < all.size() ? metrics.horizontalAdvance(all.mid(at, 1)) : 1;
+        return QRect(label()->mapToGlobal(QPoint(x, line.y())), QSize(width, line.height()));
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        for (int at = 0; at < int(label()->text().size()); ++at)
+            if (characterRect(at).contains(point))
+                return at;
+        return -1;
+    }
+    void scrollToSubstring(int, int) override {}
+
+protected:
+    QString wholeText() const override { return label()->text(); }
 };
 
 } // namespace
@@ -193,6 +298,54 @@ TextPiece pieceOfText(const QString &text, QAccessible::TextBoundaryType boundar
     if (piece < 0 || piece + 1 >= at.size())
         return {};
     return {at[piece], at[piece + 1]};
+}
+
+QList<LanguageRun> languageRuns(const QString &text)
+{
+    const auto cyrillic = [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Cyrillic; };
+    QList<LanguageRun> runs;
+    const int length = int(text.size());
+    for (int start = 0; start < length;) {
+        if (text[start].isSpace()) {
+            ++start;
+            continue;
+        }
+        int end = start;
+        while (end < length && !text[end].isSpace())
+            ++end;
+        // A word in Cyrillic: one with Cyrillic letters and no others.
+        const QStringView word = QStringView(text).mid(start, end - start);
+        const bool russian =
+            std::any_of(word.begin(), word.end(), cyrillic) &&
+            std::none_of(word.begin(), word.end(), [&](QChar c) { return c.isLetter() && !cyrillic(c); });
+        if (russian) {
+            if (!runs.isEmpty() &&
+                QStringView(text).mid(runs.last().end, start - runs.last().end).trimmed().isEmpty())
+                runs.last().end = end; // the spaces between two Russian words are Russian too
+            else
+                runs.append({start, end, QStringLiteral("ru")});
+        }
+        start = end;
+    }
+    return runs;
+}
+
+void offerText(QLabel &label)
+{
+    label.setProperty(offersTextProperty, true);
+    // Qt makes a label's interface as soon as a reader listens and the form
+    // sets its text: that one, without a text, gives way to this one.
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(&label);
+        made && !made->textInterface())
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+QAccessibleInterface *accessibleLabel(const QString &className, QObject *object)
+{
+    auto *label = qobject_cast<QLabel *>(object);
+    if (className != QLatin1String("QLabel") || !label || !label->property(offersTextProperty).toBool())
+        return nullptr;
+    return new AccessibleLabel(label);
 }
 
 QAccessibleInterface *accessibleLineEdit(const QString &className, QObject *object)

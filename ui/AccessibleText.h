@@ -3,16 +3,21 @@
 
 #pragma once
 
-// What a screen reader reads of the name fields. Qt's own text interface
-// for a line edit loops for ever when asked for the word at the end of the
-// text (Orca asks so on End, then Ctrl+Left): the game would freeze. This
-// one answers every offset and every boundary, the end of the text
-// included, in a number of steps bounded by the text's length.
+// What a screen reader reads of the name fields and of the labels that show
+// Russian words. Qt's own text interface for a line edit loops for ever
+// when asked for the word at the end of the text (Orca asks so on End, then
+// Ctrl+Left): the game would freeze. This one answers every offset and
+// every boundary, the end of the text included, in a number of steps
+// bounded by the text's length. A label has no text interface of Qt's at
+// all, and so nothing to tell a reader the language of its words in: these
+// labels get this one.
 
 #include <QAccessible>
+#include <QList>
 #include <QString>
 
 class QAccessibleInterface;
+class QLabel;
 class QObject;
 
 namespace kemlot::ui {
@@ -27,8 +32,25 @@ struct TextPiece
 enum class Around { At, Before, After };
 TextPiece pieceOfText(const QString &text, QAccessible::TextBoundaryType boundary, int offset, Around around);
 
-// The accessible interface of the game's line edits, for QAccessible's
-// factory list; none for anything else.
+// The stretches of a text in a language of their own, for a reader's voice:
+// words in Cyrillic are Russian ("ru"), the game's own ("Победил") and a
+// name typed in the Russian code page alike, with the spaces between two
+// of them; the rest is the reader's own language and carries none.
+struct LanguageRun
+{
+    int start = 0; // [start, end)
+    int end = 0;
+    QString language;
+};
+QList<LanguageRun> languageRuns(const QString &text);
+
+// The label offers a screen reader its text, with the language of its
+// words. Before the first question a reader asks about it.
+void offerText(QLabel &label);
+
+// The accessible interfaces of the game's line edits and of the labels that
+// offer their text, for QAccessible's factory list; none for anything else.
 QAccessibleInterface *accessibleLineEdit(const QString &className, QObject *object);
+QAccessibleInterface *accessibleLabel(const QString &className, QObject *object);
 
 } // namespace kemlot::ui

@@ -4,6 +4,7 @@
 #include "ui/Application.h"
 
 #include "core/UserFolders.h"
+#include "ui/AccessibleMenu.h"
 #include "ui/AccessibleText.h"
 #include "ui/FixedWindow.h"
 #include "ui/Keys.h"
@@ -208,6 +209,8 @@ void setUpApplication()
     qApp->installEventFilter(new ApplicationWatch(qApp));
     QAccessible::installFactory(accessibleWindow);
     QAccessible::installFactory(accessibleLineEdit);
+    QAccessible::installFactory(accessibleLabel);
+    QAccessible::installFactory(accessibleMenuTitle);
 }
 
 } // namespace kemlot::ui

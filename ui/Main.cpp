@@ -9,6 +9,8 @@
 #include "core/RecordsFormat.h"
 #include "core/Speed.h"
 #include "ui/About.h"
+#include "ui/AccessibleMenu.h"
+#include "ui/AccessibleText.h"
 #include "ui/Application.h"
 #include "ui/Help.h"
 #include "ui/Keys.h"
@@ -85,6 +87,10 @@ void TfrmKemlot::FormCreate()
     Label3->setAccessibleDescription(QStringLiteral("Player 1's last catch"));
     ui->Label4->setAccessibleDescription(QStringLiteral("Player 2's last catch"));
     Edit3->setAccessibleDescription(QStringLiteral("The running number"));
+    // "Игрок1", "Игрок2" until the first match, then the players' names.
+    offerText(*Label1);
+    offerText(*Label2);
+    nameMenuTitle(*ui->N3, QStringLiteral("Help")); // "?" reads as nothing
     setFocusPolicy(Qt::StrongFocus);
 
     Timer1.setTimerType(Qt::PreciseTimer);

@@ -6,6 +6,7 @@
 #include "ui_SplScr.h"
 
 #include "core/Game.h"
+#include "ui/AccessibleText.h"
 #include "ui/Jpeg.h"
 #include "ui/Keys.h"
 #include "ui/Main.h"
@@ -63,6 +64,7 @@ void TfrmSplScr::FormCreate()
     setFixedSize(size());
     setFocusPolicy(Qt::StrongFocus);
     Image1->setPixmap(QPixmap::fromImage(titlePicture()));
+    offerText(*Panel2); // one of the loading texts is Russian
     SplashTick = 0;
     placeAtCreation(*this);
     skipTaskBar(*this); // the game window has the program's entry

@@ -5,6 +5,7 @@
 
 #include "ui_Win.h"
 
+#include "ui/AccessibleText.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
 
@@ -32,6 +33,7 @@ void TfrmWin::FormCreate()
     hideOnClick(*btnOK);
     setOwnButton(*btnOK);
     Label1->setAccessibleDescription(QStringLiteral("The result of the match"));
+    offerText(*Label1); // "Победил ..." in Russian
 }
 
 void TfrmWin::setResult(const QString &text, const QString &scores)

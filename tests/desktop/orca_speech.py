@@ -187,63 +187,69 @@ def beside_own(kemlot):
     return 1 if failures else 0
 
 
-def menu_item(name):
-    """A menu item of the game's, by the accessibility bus (the menu bar
-    takes no letters yet)."""
-    import pyatspi  # only here: the rest of the check needs no accessibility client
-    desktop = pyatspi.Registry.getDesktop(0)
-    game = next((desktop.getChildAtIndex(i) for i in range(desktop.childCount)
-                 if desktop.getChildAtIndex(i) is not None and desktop.getChildAtIndex(i).name == "kemlot"), None)
-    if game is None:
-        return None
-    return pyatspi.findDescendant(game, lambda n: n.getRole() == pyatspi.ROLE_MENU_ITEM and n.name == name)
+def back_to_the_game(orca):
+    """Esc closes the window in front; the next keys wait until Orca is
+    back in the game window, where they go."""
+    start = len(orca.said())
+    key("Escape")
+    orca.says(r"^VUSK TOLMAR frame", start, 5)
+    time.sleep(0.5)
 
 
 def read_the_tables(orca):
-    """Records and Statistic from the menu: Orca names each table, and the
-    first Down reads its first row."""
-    for item, name, first_row in (("Records", "Records: Best, Hard", ["1."]),
-                                  ("Statistic", "The value each press caught", ["1."])):
-        found = menu_item(item)
-        check(found is not None, "the menu's %s item is there" % item)
-        if found is None:
-            continue
+    """Records and Statistic from the menu by its letters: Alt+V opens the
+    menu View at its first item, the item's letter opens its window; Orca
+    names each table, and the first Down reads its first row."""
+    for letter, name, first_row in (("r", "Records: Best, Hard", ["1."]),
+                                    ("s", "The value each press caught", ["1."])):
         start = len(orca.said())
-        found.queryAction().doAction(0)
+        key("alt+v")
+        opened = orca.says(r"^Statistic\.$", start, 5)
+        check(opened is not None, "Alt+V opens the menu View: Orca says its first item", orca.said()[start:])
+        start = len(orca.said())
+        key(letter)
         named = orca.says(r"^%s\.$" % re.escape(name), start)
-        check(named is not None, "%s: Orca names the table" % item, orca.said()[start:])
+        check(named is not None, "View, %s: Orca names the table" % letter.upper(), orca.said()[start:])
         orca.says(r"^table with", start)
         time.sleep(0.5)
         row = len(orca.said())
         key("Down")
         orca.says(r".", row, 5)
         time.sleep(1)
-        check(orca.said()[row:row + len(first_row)] == first_row, "%s: the first Down reads row 1" % item,
-              orca.said()[row:])
-        key("Escape")
-        time.sleep(0.5)
+        check(orca.said()[row:row + len(first_row)] == first_row,
+              "View, %s: the first Down reads row 1" % letter.upper(), orca.said()[row:])
+        back_to_the_game(orca)
 
 
 def read_help_and_about(orca):
-    """F1, then the menu's About (by the accessibility bus: the menu bar
-    takes no key but Alt alone): Orca reads the rules and the program's name,
-    version and makers."""
+    """F1, then About from the menu "?" (F10 opens the first menu, Esc
+    closes it, Left goes round to "?", whose caption is no word: Orca says
+    what it holds; Down opens it): Orca reads the rules and the program's
+    name, version and makers."""
     start = len(orca.said())
     key("F1")
     rules = orca.says(r"(?s)The purpose of game:.*is nulled\.", start)
     check(rules is not None, "F1: Orca reads the rules, to the last", orca.said()[start:])
+    back_to_the_game(orca)
+    start = len(orca.said())
+    key("F10")
+    check(orca.says(r"^Menu\.$", start, 5) is not None, "F10: Orca says the first menu", orca.said()[start:])
+    # Esc leaves the menu bar with its title chosen; Left goes round to "?".
+    time.sleep(0.5)
     key("Escape")
     time.sleep(0.5)
     start = len(orca.said())
-    about = menu_item("About")
-    check(about is not None, "the menu's About item is there")
-    if about is None:
-        return
-    about.queryAction().doAction(0)
-    heard = orca.says(r"(?s)Vusk Tolmar\s+version 1\.0\s+Made by:\s+\S.*Licence", start)
-    check(heard is not None, "About: Orca reads the name, the version, the makers and the licence",
+    key("Left")
+    check(orca.says(r"^Help\.$", start, 5) is not None, "the menu \"?\" is heard by what it holds, Help",
           orca.said()[start:])
-    key("Escape")
+    key("Down")  # opens it
+    time.sleep(0.5)
+    start = len(orca.said())
+    key("a")
+    heard = orca.says(r"(?s)Vusk Tolmar\s+version 1\.0\s+Made by:\s+\S.*Licence", start)
+    check(heard is not None, "?, A: Orca reads the About window's name, version, makers and licence",
+          orca.said()[start:])
+    back_to_the_game(orca)
 
 
 def run(orca, kemlot, root):
@@ -258,7 +264,10 @@ def run(orca, kemlot, root):
         scores = orca.says(r"^Player1 scored \d+; Player2 scored \d+\.$", start)
         check(scores is not None, "and both players' names and scores", orca.said()[start:])
         time.sleep(1)  # the result lets no key act in its first moment
+        start = len(orca.said())
         key("Return")
+        orca.says(r"^VUSK TOLMAR frame", start, 5)
+        time.sleep(0.5)
         read_help_and_about(orca)
         read_the_tables(orca)
 
@@ -274,6 +283,8 @@ def run(orca, kemlot, root):
         # second is over: a key before that was meant for the match.
         orca.says(r"^OK push button", orca.said().index(message) if message else start)
         time.sleep(1)
+        told = [s for s in orca.said()[start:] if "could not be saved" in s]
+        check(len(told) == 1, "Orca reads the message once", told)
         start = len(orca.said())
         key("Return")
         result = orca.says(RESULT, start)

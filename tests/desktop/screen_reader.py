@@ -89,6 +89,22 @@ def text_of(node):
         return None
 
 
+def languages(node):
+    """The stretches of a text and the language each carries, as a reader
+    walks them: (start, end, language), "" where none is said."""
+    try:
+        text = node.queryText()
+    except NotImplementedError:
+        return None
+    runs, offset = [], 0
+    while offset < text.characterCount:
+        attributes, start, end = text.getAttributeRun(offset, False)
+        language = dict(a.split(":", 1) for a in attributes).get("language", "")
+        runs.append((start, end, language))
+        offset = max(end, offset + 1)
+    return runs
+
+
 def main():
     kemlot = sys.argv[1]
     root = tempfile.mkdtemp()
@@ -153,6 +169,11 @@ def run():
     pump(5.5)  # the splash goes
     read_the_tables(app, main_window)
 
+    # The headings' Russian words before the first match, for the reader's voice.
+    headings = sorted((n.name, languages(n)) for n in descendants(main_window) if n.name.startswith("Игрок"))
+    check(headings == [("Игрок1", [(0, 6, "ru")]), ("Игрок2", [(0, 6, "ru")])],
+          "the headings' Russian words say they are Russian", headings)
+
     key("ctrl+a")
     names = wait_for(lambda: next((w for w in windows(app) if w.name == "Names" and showing(w)), None))
     check(names is not None and names.getRole() == pyatspi.ROLE_DIALOG, "the names dialog is a dialog")
@@ -203,6 +224,12 @@ def run():
         texts = " ".join(n.name for n in descendants(w) if n.getRole() == pyatspi.ROLE_LABEL)
         if w.name == "Win":
             check(texts.startswith("Победил"), "the result alert holds who won", texts)
+            # "Победил Player1": the Russian word is Russian, the name the reader's own.
+            result = next((n for n in descendants(w) if n.getRole() == pyatspi.ROLE_LABEL), None)
+            runs = languages(result) if result is not None else None
+            expected = ([(0, 7, "ru"), (7, len(result.name), "")] if result.name.startswith("Победил ")
+                        else [(0, len(result.name), "ru")])
+            check(runs == expected, "the result's Russian words say they are Russian", (result.name, runs))
         else:
             check("could not be saved" in texts and "Is a directory" in texts,
                   "the message alert holds what went wrong", texts)

@@ -2,8 +2,9 @@
 # SPDX-FileCopyrightText: 2026 the Kemlot developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Every text of the game a screen reader may read, asked as a reader asks
-it: an AT-SPI client in a process of its own asks each text field of the
-names dialog, the help window and the about window for the text at, before
+it: an AT-SPI client in a process of its own asks each text of the game
+window (its headings), the splash, the names dialog, the help window and
+the about window for the text at, before
 and after every offset from 0 to its length, by every boundary (character,
 word, sentence, line), and must have each answer within a second; the game
 must be idle after it. (Orca asks for the word at the end of a name field
@@ -89,6 +90,14 @@ def run(game):
     check(main_window is not None, "the game window shows")
     if main_window is None:
         return
+    splash = next((w for w in windows(app) if w.name == "Load"), None)
+    for window, what in ((main_window, "the game window"), (splash, "the splash")):
+        fields = text_fields(window) if window is not None else []
+        check(bool(fields), "%s offers texts to read" % what)
+        for field in fields:
+            stuck = ask_everything(field, "%s: %s" % (what, field.name))
+            check(stuck is None, "every question about %s's %s is answered within a second" % (what, field.name),
+                  stuck)
     pump(5.5)  # the splash goes
 
     key("ctrl+a")

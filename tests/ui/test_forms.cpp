@@ -11,12 +11,14 @@
 #include "core/RecordsFormat.h"
 #include "core/Speed.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtMath>
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void everyTextFitsItsBox();
     void namesAreShownAsPlainText();
     void speedButtonsSayTheSpeedsTheyChoose();
+    void russianWordsSayTheirLanguage_data();
+    void russianWordsSayTheirLanguage();
 };
 
 void TestForms::controlsStandWhereTheFormsPutThem_data()
@@ -157,15 +161,26 @@ void TestForms::windowsHaveOnlyACloseBoxAndAFixedSize()
     QCOMPARE(frmKemlot->Options1->shortcut(), QKeySequence("Ctrl+O"));
     QCOMPARE(frmKemlot->N2->shortcut(), QKeySequence("Ctrl+E"));
     QCOMPARE(frmKemlot->Help1->shortcut(), QKeySequence("F1"));
-    QStringList menus;
-    for (QAction *menu : frmKemlot->MainMenu1->actions()) {
-        QStringList items;
-        for (QAction *item : menu->menu()->actions())
-            items.append(item->text());
-        menus.append(menu->text() + ": " + items.join(", "));
+    // The captions as the player sees them (a letter's "&" mark is not
+    // shown), and as a screen reader names them: "?" says what it holds.
+    const auto shown = [](QString caption) { return caption.replace(QRegularExpression("&(.)"), "\\1"); };
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(frmKemlot->MainMenu1);
+    QStringList menus, read;
+    for (int m = 0; m < bar->childCount(); ++m) {
+        QAction *menu = frmKemlot->MainMenu1->actions().at(m);
+        QAccessibleInterface *popup = bar->child(m)->child(0);
+        QStringList items, itemsRead;
+        for (int i = 0; i < popup->childCount(); ++i) {
+            items.append(shown(menu->menu()->actions().at(i)->text()));
+            itemsRead.append(popup->child(i)->text(QAccessible::Name));
+        }
+        menus.append(shown(menu->text()) + ": " + items.join(", "));
+        read.append(bar->child(m)->text(QAccessible::Name) + ": " + itemsRead.join(", "));
     }
     QCOMPARE(menus,
              (QStringList{"Menu: Start, Stop, Options, Exit", "View: Statistic, Records", "?: Help, About"}));
+    QCOMPARE(read, (QStringList{"Menu: Start, Stop, Options, Exit", "View: Statistic, Records",
+                                "Help: Help, About"}));
     QVERIFY(frmKemlot->N1->isEnabled());
     QVERIFY(!frmKemlot->Stop1->isEnabled());
     QVERIFY(frmKemlot->Options1->isEnabled());
@@ -266,6 +281,77 @@ void TestForms::namesAreShownAsPlainText()
     QCOMPARE(frmWin->Label1->textFormat(), Qt::PlainText);
     QVERIFY(frmWin->Label1->width() > 127); // sized to its text, cut by the dialog
     QCOMPARE(frmWin->size(), QSize(222, 74));
+}
+
+void TestForms::russianWordsSayTheirLanguage_data()
+{
+    QTest::addColumn<QString>("where"); // window.control
+    QTest::addColumn<QString>("text");  // none: the form's own
+    QTest::addColumn<QString>("runs");  // the languages a reader walks, offset by offset
+    QTest::newRow("heading at creation") << "TfrmKemlot.Label1" << QString() << "[0,6) ru";
+    QTest::newRow("player 2's heading at creation") << "TfrmKemlot.Label2" << QString() << "[0,6) ru";
+    QTest::newRow("a heading with a name") << "TfrmKemlot.Label1"
+                                           << "Anna (10)"
+                                           << "[0,9)";
+    QTest::newRow("a heading with a name in Cyrillic") << "TfrmKemlot.Label1"
+                                                       << "Олег (10)"
+                                                       << "[0,4) ru, [4,9)";
+    QTest::newRow("the result at creation") << "TfrmWin.Label1" << QString() << "[0,13) ru";
+    QTest::newRow("who won") << "TfrmWin.Label1"
+                             << "Победил Anna"
+                             << "[0,7) ru, [7,12)";
+    QTest::newRow("friendship won") << "TfrmWin.Label1"
+                                    << "Победила Дружба!"
+                                    << "[0,16) ru";
+    QTest::newRow("a name between") << "TfrmWin.Label1"
+                                    << "Победил Anna Игрок"
+                                    << "[0,7) ru, [7,13), [13,18) ru";
+    QTest::newRow("a loading text") << "TfrmSplScr.Panel2"
+                                    << ".\\ХренВам.дам"
+                                    << "[0,13) ru";
+    QTest::newRow("another loading text") << "TfrmSplScr.Panel2"
+                                          << ".\\rx34.dll"
+                                          << "[0,10)";
+    QTest::newRow("a name typed in Cyrillic") << "TfrmName.edtName1"
+                                              << "Аня"
+                                              << "[0,3) ru";
+    QTest::newRow("a name typed in Latin") << "TfrmName.edtName1"
+                                           << "Anja"
+                                           << "[0,4)";
+}
+
+// The game's Russian words tell a screen reader their language, so that
+// it can read them in a Russian voice; the players' names in Latin letters
+// and the other texts are left to the reader's own.
+void TestForms::russianWordsSayTheirLanguage()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, text);
+    QFETCH(QString, runs);
+    Program program;
+    QWidget *control = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->objectName() == where.section('.', 0, 0))
+            control = window->findChild<QWidget *>(where.section('.', 1));
+    QVERIFY(control);
+    if (!text.isEmpty()) {
+        if (auto *label = qobject_cast<QLabel *>(control))
+            label->setText(text);
+        else
+            qobject_cast<QLineEdit *>(control)->setText(text);
+    }
+    QAccessibleTextInterface *read = QAccessible::queryAccessibleInterface(control)->textInterface();
+    QVERIFY(read);
+    QStringList walked;
+    for (int offset = 0, start = 0, end = 0; offset < read->characterCount();
+         offset = std::max(end, offset + 1)) {
+        const QString attributes = read->attributes(offset, &start, &end);
+        QVERIFY2(start <= offset && offset < end,
+                 qPrintable(QString("%1: [%2,%3)").arg(offset).arg(start).arg(end)));
+        const QString language = attributes.section("language:", 1).section(';', 0, 0);
+        walked.append(QString("[%1,%2)%3").arg(start).arg(end).arg(language.isEmpty() ? "" : " " + language));
+    }
+    QCOMPARE(walked.join(", "), runs);
 }
 
 QTEST_MAIN(TestForms)

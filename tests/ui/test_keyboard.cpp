@@ -10,6 +10,7 @@
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -19,9 +20,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtMath>
+
+#include <algorithm>
 
 using namespace fixture;
 using kemlot::fromCp1251;
@@ -54,6 +58,10 @@ private Q_SLOTS:
     void wholeMatchFromTheKeyboard();
     void menuShortcutsNeverReachTheKeyHandler();
     void f10OpensTheMenuBar();
+    void menuLettersOpenMenusAndChooseItems_data();
+    void menuLettersOpenMenusAndChooseItems();
+    void menuLettersAreOneAMenuAndNoGameKey();
+    void menuLettersDuringAMatchLeaveThePlayersKeys();
     void shiftSpaceScoresTabAndOtherKeysDoNot();
     void heldSpaceWithAutoRepeatScoresOnce();
     void bothPlayersHoldTheirKeysAtOnce();
@@ -144,12 +152,148 @@ void TestKeyboard::f10OpensTheMenuBar()
     QMenu *first = frmKemlot->MainMenu1->actions().value(0)->menu();
     QVERIFY(first);
     QTRY_VERIFY(first->isVisible());
-    QCOMPARE(first->title(), QStringLiteral("Menu"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(frmKemlot->MainMenu1)->child(0)->text(QAccessible::Name),
+             QStringLiteral("Menu"));
     QTest::keyClick(first, Qt::Key_Down); // the first item
     QCOMPARE(first->activeAction(), frmKemlot->N1);
     QTest::keyClick(first, Qt::Key_Return);
     QTRY_VERIFY(frmName->isVisible());
     QCOMPARE(program.state().PressesLeft1, 10);
+}
+
+// The letter a menu's caption marks: Alt and it open the menu from the bar,
+// alone it chooses the item in an open menu.
+QChar markedLetter(const QAction &action)
+{
+    const QKeySequence letter = QKeySequence::mnemonic(action.text());
+    return letter.isEmpty() ? QChar() : QChar(letter[0].key()).toLower();
+}
+
+void TestKeyboard::menuLettersOpenMenusAndChooseItems_data()
+{
+    QTest::addColumn<Qt::Key>("menuLetter");
+    QTest::addColumn<Qt::Key>("itemLetter");
+    QTest::addColumn<QString>("shows"); // the window's name; none: the program ends
+    QTest::newRow("Alt+M, S: Start") << Qt::Key_M << Qt::Key_S << "TfrmName";
+    QTest::newRow("Alt+M, O: Options") << Qt::Key_M << Qt::Key_O << "TfrmOptions";
+    QTest::newRow("Alt+V, S: Statistic") << Qt::Key_V << Qt::Key_S << "TfrmStat";
+    QTest::newRow("Alt+V, R: Records") << Qt::Key_V << Qt::Key_R << "TfrmRecords";
+    // "?" marks no letter: F10 and Left reach it from the first menu.
+    QTest::newRow("F10, Left, H: Help") << Qt::Key_unknown << Qt::Key_H << "TfrmHelp";
+    QTest::newRow("F10, Left, A: About") << Qt::Key_unknown << Qt::Key_A << "TfrmAbout";
+    QTest::newRow("Alt+M, X: Exit") << Qt::Key_M << Qt::Key_X << QString();
+}
+
+// Alt and a menu's letter open it, as on the usual desktops, and an item's
+// letter then chooses it; the keys never reach the game.
+void TestKeyboard::menuLettersOpenMenusAndChooseItems()
+{
+    QFETCH(Qt::Key, menuLetter);
+    QFETCH(Qt::Key, itemLetter);
+    QFETCH(QString, shows);
+    Program program;
+    QWidget *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == shows)
+            window = w;
+    QCOMPARE(window != nullptr, !shows.isEmpty());
+    QVERIFY(showAndActivate(*frmKemlot));
+    if (menuLetter == Qt::Key_unknown) {
+        stroke(Qt::Key_F10, Qt::NoModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Left);
+    } else {
+        stroke(menuLetter, Qt::AltModifier);
+    }
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    auto *open = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(open);
+    QCOMPARE(markedLetter(*open->menuAction()),
+             menuLetter == Qt::Key_unknown ? QChar() : QChar(menuLetter).toLower());
+    QTest::keyClick(open, itemLetter);
+    if (window) {
+        QTRY_VERIFY(window->isVisible());
+    } else {
+        QTRY_COMPARE(processEnds, 1);
+    }
+    QVERIFY(!open->isVisible());
+    QCOMPARE(program.state().PressesLeft1, 10);
+}
+
+// In the bar and in each menu every letter marks one caption, and none is a
+// key the game or its windows take for themselves.
+void TestKeyboard::menuLettersAreOneAMenuAndNoGameKey()
+{
+    Program program;
+    const auto lettersOf = [](const QList<QAction *> &captions) {
+        QList<QChar> letters;
+        for (const QAction *caption : captions)
+            if (const QChar letter = markedLetter(*caption); !letter.isNull())
+                letters.append(letter);
+        return letters;
+    };
+    QList<QList<QAction *>> levels{frmKemlot->MainMenu1->actions()};
+    for (QAction *title : frmKemlot->MainMenu1->actions())
+        levels.append(title->menu()->actions());
+    for (const QList<QAction *> &captions : levels) {
+        const QList<QChar> letters = lettersOf(captions);
+        const QSet<QChar> distinct(letters.begin(), letters.end());
+        QCOMPARE(distinct.size(), letters.size());
+        for (QChar letter : letters)
+            QVERIFY2(letter.isLetter(), qPrintable(QString(letter)));
+        // every caption with a letter in it marks one
+        for (const QAction *caption : captions) {
+            const QString text = caption->text();
+            const bool hasLetter =
+                std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+            QVERIFY2(markedLetter(*caption).isNull() != hasLetter, qPrintable(caption->text()));
+        }
+    }
+}
+
+// A match runs on with the letters there: a letter alone is a key like any
+// other, the game's keys score, and a menu opened by its letter offers
+// nothing the match has disabled.
+void TestKeyboard::menuLettersDuringAMatchLeaveThePlayersKeys()
+{
+    Program program;
+    QVERIFY(matchInGameWindow());
+    for (Qt::Key key : {Qt::Key_M, Qt::Key_V, Qt::Key_S, Qt::Key_X})
+        type(key);
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(program.state().Playing);
+    type(Qt::Key_Space);
+    type(Qt::Key_Return);
+    QCOMPARE(program.state().PressesLeft1, 9);
+    QCOMPARE(program.state().PressesLeft2, 9);
+
+    stroke(Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    auto *open = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(open);
+    QTest::keyClick(open, Qt::Key_S); // Start: disabled during a match
+    QTest::keyClick(open, Qt::Key_O); // Options: disabled too
+    QVERIFY(!frmName->isVisible());
+    QVERIFY(!frmOptions->isVisible());
+    QVERIFY(program.state().Playing);
+    QTest::keyClick(open, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    // The menu bar may keep the keyboard a moment after Esc: a second one
+    // leaves it, as on the desktops.
+    if (frmKemlot->MainMenu1->activeAction())
+        QTest::keyClick(frmKemlot->MainMenu1, Qt::Key_Escape);
+    QTRY_VERIFY(!frmKemlot->MainMenu1->activeAction());
+    type(Qt::Key_Space);
+    type(Qt::Key_Return);
+    QCOMPARE(program.state().PressesLeft1, 8);
+    QCOMPARE(program.state().PressesLeft2, 8);
+
+    // Stop's letter, enabled during a match, stops it through the menu.
+    stroke(Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_T);
+    QTRY_VERIFY(!program.state().Playing);
+    QCOMPARE(program.state().PressesLeft1, 8);
 }
 
 void TestKeyboard::menuShortcutsNeverReachTheKeyHandler()
