@@ -331,7 +331,7 @@ void TestForms::russianWordsSayTheirLanguage()
     Program program;
     QWidget *control = nullptr;
     for (QWidget *window : QApplication::topLevelWidgets())
-        if (window->objectName() == where.section('.', 0, 0))
+        if (built(window)->objectName() == where.section('.', 0, 0))
             control = window->findChild<QWidget *>(where.section('.', 1));
     QVERIFY(control);
     if (!text.isEmpty()) {

@@ -193,9 +193,13 @@ void TestKeyboard::menuLettersOpenMenusAndChooseItems()
     QFETCH(QString, shows);
     Program program;
     QWidget *window = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        // A dialog has its form, and with it its name, from its first show on.
+        if (auto *dialog = dynamic_cast<FixedWindow *>(w))
+            dialog->buildForm();
         if (w->objectName() == shows)
             window = w;
+    }
     QCOMPARE(window != nullptr, !shows.isEmpty());
     QVERIFY(showAndActivate(*frmKemlot));
     if (menuLetter == Qt::Key_unknown) {
