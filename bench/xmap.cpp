@@ -135,8 +135,7 @@ public:
             }
             std::free(event);
         }
-        const Clock::time_point mapTime = Clock::now();
-        while (mapped && drawn && msSince(mapTime) < settleMs - (run.drawMs - run.mapMs))
+        while (mapped && drawn && msSince(start) < run.mapMs + settleMs)
             usleep(10000);
         run.hwmKiB = peakKiB(pid);
         for (const xcb_damage_damage_t damage : damages)

@@ -192,15 +192,6 @@ void TestKeyboard::menuLettersOpenMenusAndChooseItems()
     QFETCH(Qt::Key, itemLetter);
     QFETCH(QString, shows);
     Program program;
-    QWidget *window = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        // A dialog has its form, and with it its name, from its first show on.
-        if (auto *dialog = dynamic_cast<FixedWindow *>(w))
-            dialog->buildForm();
-        if (w->objectName() == shows)
-            window = w;
-    }
-    QCOMPARE(window != nullptr, !shows.isEmpty());
     QVERIFY(showAndActivate(*frmKemlot));
     if (menuLetter == Qt::Key_unknown) {
         stroke(Qt::Key_F10, Qt::NoModifier);
@@ -215,8 +206,15 @@ void TestKeyboard::menuLettersOpenMenusAndChooseItems()
     QCOMPARE(markedLetter(*open->menuAction()),
              menuLetter == Qt::Key_unknown ? QChar() : QChar(menuLetter).toLower());
     QTest::keyClick(open, itemLetter);
-    if (window) {
-        QTRY_VERIFY(window->isVisible());
+    if (!shows.isEmpty()) {
+        // The dialog the item shows, its form built by the show.
+        const auto shown = [&shows] {
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            return std::any_of(windows.begin(), windows.end(), [&shows](const QWidget *w) {
+                return w->isVisible() && w->objectName() == shows;
+            });
+        };
+        QTRY_VERIFY(shown());
     } else {
         QTRY_COMPARE(processEnds, 1);
     }

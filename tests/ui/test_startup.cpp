@@ -88,7 +88,7 @@ void TestStartup::everyWindowIsCreatedHidden()
     // The dialogs cost next to nothing until they are needed: with the
     // splash up and drawn, not one of them has a control yet; the first show
     // builds the form.
-    QVERIFY(showAndActivate(*frmSplScr));
+    frmSplScr->show(); // as the program shows it
     QVERIFY(QTest::qWaitForWindowExposed(frmSplScr));
     for (const QWidget *dialog : std::initializer_list<const QWidget *>{frmOptions, frmWin, frmStat, frmName,
                                                                         frmRecords, frmAbout, frmHelp})
