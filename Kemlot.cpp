@@ -8,14 +8,11 @@
 #include "ui/CommandLine.h"
 #include "ui/DisplayProbe.h"
 #include "ui/Main.h"
-#include "ui/Pictures.h"
 #include "ui/SplScr.h"
 #include "ui/Windows.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
-#include <QPixmap>
 
 #include <cstdio>
 #include <optional>
@@ -71,8 +68,6 @@ int main(int argc, char *argv[])
                      qPrintable(QDir::currentPath()));
     }
     kemlot::ui::setUpApplication();
-    QApplication::setWindowIcon(
-        QIcon(QPixmap::fromImage(kemlot::ui::builtInPicture(QStringLiteral(":/assets/icon.png"), "png"))));
 
     const kemlot::ui::Windows windows(kemlot::RecordsFileName);
     // Started from the desktop's menu, the player has no terminal to read.

@@ -10,8 +10,11 @@
 // round, so that a slow moment of the machine weighs on both:
 //   bench_xmap ROUNDS NAME MAP_TARGET DRAW_TARGET RSS_TARGET -- PROGRAM... -- BASELINE...
 // A target of - prints the ratio as a figure only. Each ratio is the median
-// of the per-round ratios, with their spread (25th to 75th percentile); a
-// target is met only when the whole spread is within it.
+// of the per-round ratios, with their spread (25th to 75th percentile) and
+// the 95% confidence interval of that median; a target is met when the
+// whole interval is within it, missed when the whole interval is above it.
+// Peak memory, which hardly varies, is read in the first MemoryRounds
+// rounds only: it needs each program kept up for seconds.
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -23,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +34,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -205,17 +210,35 @@ double quantile(std::vector<double> v, double q)
     return v[low] + (v[high] - v[low]) * (at - double(low));
 }
 
+// The 95% confidence interval of the median of v, free of any assumption
+// about how the values are spread: between the order statistics whose
+// ranks are about 1.96 standard deviations of a fair coin's count from n/2.
+std::pair<double, double> medianInterval(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const double n = double(v.size());
+    const double halfWidth = 1.96 * std::sqrt(n) / 2;
+    const auto rank = [&](double r) { // 1-based, kept within the values
+        return v[std::size_t(std::clamp(r, 1.0, n)) - 1];
+    };
+    return {rank(std::floor(n / 2 - halfWidth)), rank(std::ceil(n / 2 + 1 + halfWidth))};
+}
+
 void printRatio(const char *name, const char *what, const std::vector<double> &ratios, const char *target)
 {
     const double p25 = quantile(ratios, 0.25), p50 = quantile(ratios, 0.5), p75 = quantile(ratios, 0.75);
+    const auto [low, high] = medianInterval(ratios);
     std::string met;
     if (std::strcmp(target, "-") != 0) {
         const double limit = std::atof(target);
-        met = p75 <= limit ? "yes" : p25 > limit ? "no" : "unclear: spread crosses target";
+        met = high <= limit ? "yes"
+              : low > limit ? "no"
+                            : "unclear: the median's interval crosses the target";
     }
-    std::printf("%s: %s, median of %zu rounds (spread p25-p75)\t%.3f (%.3f-%.3f)\t%s\t%s\n", name, what,
-                ratios.size(), p50, p25, p75, met.empty() ? "" : (std::string("<= ") + target).c_str(),
-                met.c_str());
+    std::printf("%s: %s, median of %zu rounds (spread p25-p75; 95%% interval of the median)\t"
+                "%.3f (%.3f-%.3f; %.3f-%.3f)\t%s\t%s\n",
+                name, what, ratios.size(), p50, p25, p75, low, high,
+                met.empty() ? "" : (std::string("<= ") + target).c_str(), met.c_str());
 }
 
 } // namespace
@@ -245,28 +268,34 @@ int main(int argc, char *argv[])
         return 1;
     }
     // Memory is read this long after the first map: the splash is up and
-    // every window has been made by then.
-    constexpr double settleMs = 3000;
+    // every window has been made by then. Otherwise a program is ended a
+    // moment after its first drawing.
+    constexpr double memorySettleMs = 3000, timeSettleMs = 200;
+    constexpr int warmUpRounds = 2, memoryRounds = 10;
     std::vector<double> map[2], draw[2], hwm[2], mapRatios, drawRatios, hwmRatios;
-    for (int round = 0; round < rounds + 2; ++round) {
+    for (int round = 0; round < rounds + warmUpRounds; ++round) {
+        const int counted = round - warmUpRounds; // the warm-up rounds fill the caches
+        const bool memory = counted >= 0 && counted < memoryRounds;
         Run runs[2];
         for (int step = 0; step < 2; ++step) {
             const int which = (round + step) % 2;
-            if (!watcher.run(commands[which], settleMs, runs[which])) {
+            if (!watcher.run(commands[which], memory ? memorySettleMs : timeSettleMs, runs[which])) {
                 std::fprintf(stderr, "bench_xmap: %s showed no window within 10 s\n", commands[which][0]);
                 return 1;
             }
         }
-        if (round < 2)
-            continue; // two warm-up rounds fill the caches
+        if (counted < 0)
+            continue;
         for (int which = 0; which < 2; ++which) {
             map[which].push_back(runs[which].mapMs);
             draw[which].push_back(runs[which].drawMs);
-            hwm[which].push_back(runs[which].hwmKiB);
+            if (memory)
+                hwm[which].push_back(runs[which].hwmKiB);
         }
         mapRatios.push_back(runs[0].mapMs / runs[1].mapMs);
         drawRatios.push_back(runs[0].drawMs / runs[1].drawMs);
-        hwmRatios.push_back(runs[0].hwmKiB / runs[1].hwmKiB);
+        if (memory)
+            hwmRatios.push_back(runs[0].hwmKiB / runs[1].hwmKiB);
     }
     std::printf("%s: start to first map, median\t%.1f ms\t\t\n", name, quantile(map[0], 0.5));
     std::printf("%s: baseline, start to first map, median\t%.1f ms\t\t\n", name, quantile(map[1], 0.5));

@@ -6,6 +6,7 @@
 #include "core/UserFolders.h"
 #include "ui/AccessibleMenu.h"
 #include "ui/AccessibleText.h"
+#include "ui/FirstDrawing.h"
 #include "ui/FixedWindow.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
@@ -211,6 +212,11 @@ void setUpApplication()
     QAccessible::installFactory(accessibleLineEdit);
     QAccessible::installFactory(accessibleLabel);
     QAccessible::installFactory(accessibleMenuTitle);
+    // The splash, drawn first, has no entry in the task bar to show it.
+    afterFirstDrawing([] {
+        QApplication::setWindowIcon(
+            QIcon(QPixmap::fromImage(builtInPicture(QStringLiteral(":/assets/icon.png"), "png"))));
+    });
 }
 
 } // namespace kemlot::ui

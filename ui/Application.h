@@ -29,7 +29,8 @@ QByteArray platformFor(QByteArrayView chosen, QByteArrayView display, QByteArray
 void preferX11(const QString &platformOption, const QString &displayOption);
 
 // The compiled-in pictures, the fonts, style and application font the
-// windows are laid out for, and the one watcher of the program's events.
+// windows are laid out for, the one watcher of the program's events, and
+// the program's icon once the first window has been drawn.
 void setUpApplication();
 
 // The folder a game started from the desktop's menu runs in, so that its

@@ -15,9 +15,9 @@ bool askFrameExtents(QWidget &window)
     if (!c)
         return false;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_atom_t request = xAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const auto [request, supported] = xAtoms(c, std::array{"_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED"});
     if (!screen || request == XCB_ATOM_NONE ||
-        !xProperty(c, screen->root, xAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 1024).contains(request))
+        !xProperty(c, screen->root, supported, XCB_ATOM_ATOM, 1024).contains(request))
         return false;
 
     xcb_client_message_event_t message{};

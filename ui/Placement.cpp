@@ -3,6 +3,7 @@
 
 #include "ui/Placement.h"
 
+#include "ui/FirstDrawing.h"
 #include "ui/FrameExtents.h"
 
 #include <QEvent>
@@ -209,7 +210,10 @@ QSize outerSize(const QWidget &window)
 void placeAtCreation(QWidget &window)
 {
     if (framed(window))
-        askWindowManagerOnce(window);
+        afterFirstDrawing([w = QPointer<QWidget>(&window)] {
+            if (w)
+                askWindowManagerOnce(*w);
+        });
     window.move(centred(window, Rule::AtCreation));
     window.setProperty(ruleProperty, int(Rule::AtCreation));
 }
@@ -249,10 +253,11 @@ void forgetFrames()
     known() = {};
 }
 
-bool awaitingFrameAnswer()
+bool frameQuestionSettled()
 {
     takeAnswerIfIn();
-    return known().askedFor && !known().frame;
+    const FrameKnowledge &k = known();
+    return k.frame || (k.askedWindowManager && !k.askedFor);
 }
 
 } // namespace kemlot::ui

@@ -31,8 +31,10 @@ QPoint firstShowPlace(QRect desktop, QSize outer);
 QSize outerSize(const QWidget &window);
 
 // Moves the game or splash window to its creation place; showing it later
-// keeps that place. A framed window also asks the window manager now which
-// frame it will get, so that the answer is in when it is first shown.
+// keeps that place. A framed window also asks the window manager which
+// frame it will get, so that the answer is in when it is first shown: once
+// the first window has been drawn, since the question needs the window
+// made on the X server.
 void placeAtCreation(QWidget &window);
 
 // Puts a window where its rule says before it is first shown, by the outer
@@ -43,7 +45,8 @@ void placeBeforeShow(QWidget &window);
 // For tests.
 void forgetFrames();
 // Whether the window manager has been asked for the frame and its answer
-// has not come yet. For tests.
-bool awaitingFrameAnswer();
+// has come, or it could not be asked (no window manager that takes the
+// question). For tests.
+bool frameQuestionSettled();
 
 } // namespace kemlot::ui

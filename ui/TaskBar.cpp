@@ -25,11 +25,12 @@ void skipTaskBar(QWidget &window)
     xcb_connection_t *c = xConnection();
     if (!c)
         return;
-    const xcb_atom_t state = xAtom(c, "_NET_WM_STATE"), skip = xAtom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const auto [state, skip, type, dialog] =
+        xAtoms(c, std::array{"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE",
+                             "_NET_WM_WINDOW_TYPE_DIALOG"});
     if (state == XCB_ATOM_NONE || skip == XCB_ATOM_NONE)
         return;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t type = xAtom(c, "_NET_WM_WINDOW_TYPE"), dialog = xAtom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
     if (type != XCB_ATOM_NONE && dialog != XCB_ATOM_NONE)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1, &dialog);
     constexpr std::uint32_t WindowGroupHint = 1u << 6;

@@ -3,11 +3,15 @@
 
 #include "ui/XProperties.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
+#include <QHash>
+#include <QVarLengthArray>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace kemlot::ui {
 
@@ -23,13 +27,31 @@ xcb_connection_t *xConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t xAtom(xcb_connection_t *c, const char *name)
+void xAtoms(xcb_connection_t *c, const char *const *names, xcb_atom_t *atoms, std::size_t count)
 {
-    const Owned<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(qstrlen(name)), name),
-                              nullptr),
-        &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    static xcb_connection_t *keptFor = nullptr;
+    static QHash<QByteArray, xcb_atom_t> kept;
+    if (c != keptFor) {
+        kept.clear();
+        keptFor = c;
+    }
+    // Every request is sent before the first answer is waited for.
+    QVarLengthArray<std::optional<xcb_intern_atom_cookie_t>, 8> asked(static_cast<qsizetype>(count));
+    for (std::size_t i = 0; i < count; ++i)
+        if (!kept.contains(names[i]))
+            asked[qsizetype(i)] =
+                xcb_intern_atom(c, 0, static_cast<std::uint16_t>(qstrlen(names[i])), names[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!asked[qsizetype(i)]) {
+            atoms[i] = kept.value(names[i]);
+            continue;
+        }
+        const Owned<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, *asked[qsizetype(i)], nullptr),
+                                                   &std::free);
+        atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        if (reply)
+            kept.insert(names[i], atoms[i]);
+    }
 }
 
 QList<std::uint32_t> xProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,

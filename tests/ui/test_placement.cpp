@@ -75,19 +75,22 @@ void TestPlacement::centringRules()
 // Where a window manager frames windows, the game window is centred by its
 // outer size from the start, not moved once its frame turns up: from the
 // moment it is mapped until it has settled, the server shows its client
-// area in one place. The window manager is asked at creation, and the
-// program waits for nothing: the answer is in long before the splash shows
-// the game window, as it is here once the event loop has run a while.
+// area in one place. The window manager is asked once the splash has been
+// drawn, and the program waits for nothing: the answer is in long before
+// the splash shows the game window, as it is here once the event loop has
+// run a while.
 void TestPlacement::gameWindowTakesItsPlaceWithoutAJump()
 {
     Program program;
+    frmSplScr->show(); // as the program does at start
+    QVERIFY(QTest::qWaitForWindowExposed(frmSplScr));
     QList<QPoint> shownAt;
     QTimer sample;
     QObject::connect(&sample, &QTimer::timeout, [&] {
         if (const auto p = screenPosition(*frmKemlot); p && frmKemlot->isVisible())
             shownAt.append(*p);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(!awaitingFrameAnswer(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(frameQuestionSettled(), 5000);
     sample.start(2);
     QVERIFY(showAndActivate(*frmKemlot));
     QTest::qWait(300);
