@@ -7,20 +7,9 @@
 #   check_start_cost.sh KEMLOT
 set -euo pipefail
 kemlot=$(realpath "$1")
-work=$(mktemp -d)
-game=
-cleanup() {
-    if [ -n "$game" ]; then
-        kill "$game" 2>/dev/null || true
-        wait "$game" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/one_game.sh"
 
-cd "$work"
-HOME=$work XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR= QT_QPA_PLATFORM=offscreen "$kemlot" 2>"$work/err" &
-game=$!
+start_game "$kemlot" offscreen
 # Well past the splash's first drawing, well before the game window shows.
 sleep 2
 if ! kill -0 "$game" 2>/dev/null; then

@@ -10,16 +10,7 @@ set -euo pipefail
 kemlot=$(realpath "$1")
 icon=$2
 [ -n "${DISPLAY:-}" ] || { echo "check_window_icon: no X server in DISPLAY" >&2; exit 1; }
-work=$(mktemp -d)
-game=
-cleanup() {
-    if [ -n "$game" ]; then
-        kill "$game" 2>/dev/null || true
-        wait "$game" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/one_game.sh"
 
 # The picture's width and height, from its PNG header.
 read -r width height < <(od -An -tu1 -j16 -N8 "$icon" |
@@ -45,9 +36,7 @@ icon_of() {
 }
 want="${width}x${height} $((width * height + 2))"
 
-cd "$work"
-HOME=$work XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR= QT_QPA_PLATFORM=xcb "$kemlot" 2>"$work/err" &
-game=$!
+start_game "$kemlot" xcb
 fail=0
 if ! splash=$(mapped_window Load 100); then
     echo "the splash did not show:"; cat "$work/err"; exit 1
