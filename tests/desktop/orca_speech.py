@@ -113,6 +113,17 @@ class Orca:
         `since` utterances; gives the utterance, or None."""
         return self._wait(lambda: next((s for s in self.said()[since:] if re.search(pattern, s)), None), seconds)
 
+    def quiet(self, seconds=1.0, limit=10):
+        """Waits until Orca has said nothing new for a while: it is done with
+        what it was reading. A key Orca is too busy to look at in time
+        reaches the program late, after the keys that followed it."""
+        end_at = time.monotonic() + limit
+        count, since = len(self.said()), time.monotonic()
+        while time.monotonic() < end_at and time.monotonic() - since < seconds:
+            time.sleep(0.1)
+            if len(self.said()) != count:
+                count, since = len(self.said()), time.monotonic()
+
     def close(self):
         for process in (self.orca, self.speech):
             if process is not None:
@@ -188,12 +199,14 @@ def beside_own(kemlot):
 
 
 def back_to_the_game(orca):
-    """Esc closes the window in front; the next keys wait until Orca is
-    back in the game window, where they go."""
+    """Esc closes the window in front once Orca is done reading it; the
+    next keys wait until Orca is back in the game window, where they go,
+    and has said what it says there."""
+    orca.quiet()
     start = len(orca.said())
     key("Escape")
     orca.says(r"^VUSK TOLMAR frame", start, 5)
-    time.sleep(0.5)
+    orca.quiet()
 
 
 def read_the_tables(orca):
