@@ -32,6 +32,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -211,29 +212,43 @@ double quantile(std::vector<double> v, double q)
 }
 
 // The 95% confidence interval of the median of v, free of any assumption
-// about how the values are spread: between the order statistics whose
-// ranks are about 1.96 standard deviations of a fair coin's count from n/2.
-std::pair<double, double> medianInterval(std::vector<double> v)
+// about how the values are spread: from the k-th smallest to the k-th
+// largest, k the largest rank below which the median lies with a chance of
+// at most 2.5% (a fair coin's count out of n). None with fewer than six
+// values, where even the smallest and the largest leave more than 5% out.
+std::optional<std::pair<double, double>> medianInterval(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    const double n = double(v.size());
-    const double halfWidth = 1.96 * std::sqrt(n) / 2;
-    const auto rank = [&](double r) { // 1-based, kept within the values
-        return v[std::size_t(std::clamp(r, 1.0, n)) - 1];
-    };
-    return {rank(std::floor(n / 2 - halfWidth)), rank(std::ceil(n / 2 + 1 + halfWidth))};
+    const std::size_t n = v.size();
+    double below = 0;                       // the chance that fewer than k values lie below the median
+    double term = std::ldexp(1.0, -int(n)); // the chance of exactly k - 1 of them
+    std::size_t k = 0;
+    for (std::size_t r = 1; r <= n / 2; ++r) {
+        below += term;
+        if (below > 0.025)
+            break;
+        k = r;
+        term = term * double(n - (r - 1)) / double(r);
+    }
+    if (k == 0)
+        return std::nullopt;
+    return std::pair{v[k - 1], v[n - k]};
 }
 
 void printRatio(const char *name, const char *what, const std::vector<double> &ratios, const char *target)
 {
     const double p25 = quantile(ratios, 0.25), p50 = quantile(ratios, 0.5), p75 = quantile(ratios, 0.75);
-    const auto [low, high] = medianInterval(ratios);
+    const auto interval = medianInterval(ratios);
+    const auto [low, high] = interval.value_or(std::pair{0.0, 0.0});
     std::string met;
     if (std::strcmp(target, "-") != 0) {
         const double limit = std::atof(target);
-        met = high <= limit ? "yes"
-              : low > limit ? "no"
-                            : "unclear: the median's interval crosses the target";
+        if (!interval)
+            met = "unclear: too few rounds";
+        else
+            met = high <= limit ? "yes"
+                  : low > limit ? "no"
+                                : "unclear: the median's interval crosses the target";
     }
     std::printf("%s: %s, median of %zu rounds (spread p25-p75; 95%% interval of the median)\t"
                 "%.3f (%.3f-%.3f; %.3f-%.3f)\t%s\t%s\n",

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace kemlot::ui {
 
 namespace {
@@ -64,6 +66,12 @@ private:
 FirstDrawingWatch *FirstDrawingWatch::current = nullptr;
 
 } // namespace
+
+void forgetFirstDrawing()
+{
+    drawn = false;
+    delete std::exchange(FirstDrawingWatch::current, nullptr); // its filter goes with it
+}
 
 void afterFirstDrawing(std::function<void()> work)
 {

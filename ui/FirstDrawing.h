@@ -17,4 +17,8 @@ namespace kemlot::ui {
 // it. Once a window has been drawn, work runs at once.
 void afterFirstDrawing(std::function<void()> work);
 
+// As at start-up: nothing drawn yet, and the work that waited dropped.
+// For tests.
+void forgetFirstDrawing();
+
 } // namespace kemlot::ui

@@ -41,10 +41,11 @@ fail=0
 if ! splash=$(mapped_window Load 100); then
     echo "the splash did not show:"; cat "$work/err"; exit 1
 fi
+# A window manager may put an icon of its own there first.
 got=
 for _ in $(seq 40); do
     got=$(icon_of "$splash")
-    [ -n "$got" ] && break
+    [ "$got" = "$want" ] && break
     sleep 0.05
 done
 if [ "$got" = "$want" ]; then echo "splash: icon $got"; else echo "splash: icon '$got', not '$want'"; fail=1; fi

@@ -8,6 +8,7 @@
 
 #include "core/RecordsFile.h"
 #include "ui/CommandLine.h"
+#include "ui/FirstDrawing.h"
 #include "ui/Jpeg.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QWindow>
 
 using namespace fixture;
 
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void initTestCase() { setUpOnce(); }
 
     void everyWindowIsCreatedHidden();
+    void workWaitsForTheFirstDrawing();
     void splashPlaysItsSequence();
     void clickOnThePictureEndsTheSplashAtTheNextTick();
     void escapeOnTheSplashEndsTheProgram();
@@ -98,6 +101,40 @@ void TestStartup::everyWindowIsCreatedHidden()
     QVERIFY(frmStat->findChild<QTableWidget *>());
     program.windows.reset();
     QVERIFY(!frmSplScr && !frmKemlot && !frmHelp);
+}
+
+// What the first drawing need not wait for runs once a window has been
+// drawn, not as a frameless window like the splash is shown; where a framed
+// window shows first, it runs as that window shows, before the server has
+// it on the screen.
+void TestStartup::workWaitsForTheFirstDrawing()
+{
+    for (const bool framedFirst : {false, true}) {
+        forgetFirstDrawing();
+        QWidget window(nullptr, framedFirst ? Qt::Window : Qt::Window | Qt::FramelessWindowHint);
+        window.resize(60, 40);
+        int runs = 0;
+        bool onScreenAtRun = false, exposedAtRun = false;
+        afterFirstDrawing([&] {
+            ++runs;
+            onScreenAtRun = screenPosition(window).has_value();
+            exposedAtRun = window.windowHandle() && window.windowHandle()->isExposed();
+        });
+        window.show();
+        QCOMPARE(runs, framedFirst ? 1 : 0);
+        if (framedFirst) {
+            QVERIFY(!onScreenAtRun);
+            QVERIFY(!exposedAtRun);
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(runs, 1);
+        QVERIFY(exposedAtRun != framedFirst); // drawn first where frameless
+        QTest::qWait(50);
+        QCOMPARE(runs, 1); // once
+        int later = 0;
+        afterFirstDrawing([&] { ++later; });
+        QCOMPARE(later, 1); // once drawn, at once
+    }
 }
 
 void TestStartup::splashPlaysItsSequence()
