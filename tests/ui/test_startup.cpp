@@ -114,6 +114,13 @@ void TestStartup::workWaitsForTheFirstDrawing()
         QWidget window(nullptr, framedFirst ? Qt::Window : Qt::Window | Qt::FramelessWindowHint);
         window.resize(60, 40);
         int runs = 0;
+        // Work still waiting when a check fails would reach for this case's
+        // window once another test draws.
+        const auto dropWaiting = qScopeGuard([] {
+            if (!QTest::currentTestFailed())
+                return;
+            forgetFirstDrawing();
+        });
         bool onScreenAtRun = false, exposedAtRun = false;
         afterFirstDrawing([&] {
             ++runs;
