@@ -12,8 +12,8 @@
 #include "core/RecordsFormat.h"
 #include "core/Speed.h"
 #include "core/UserFolders.h"
-#include "core/WaitingResults.h"
 #include "support/Program.h"
+#include "support/Waiting.h"
 #include "ui/Application.h"
 #include "ui/Look.h"
 #include "ui/Main.h"
@@ -245,9 +245,10 @@ int recordsBench()
     // same full file with the same (empty) store: the entry is made before
     // the clock starts, as a failed save made it.
     const QString store = dir.filePath("state/kemlot");
-    if (!kemlot::makePrivateFolder(store))
+    const kemlot::Store opened = kemlot::openStore(store, true);
+    const QByteArray key = kemlot::waitingKeys(path).first();
+    if (!opened.valid())
         return 1;
-    const kemlot::Store opened = kemlot::openStore(store, false);
     const kemlot::MatchResults nothing{{"x", 0}, {"y", 0}, 1};
     std::vector<double> plain, waiting;
     for (int i = 0; i < 500; ++i) {
@@ -255,7 +256,7 @@ int recordsBench()
         kemlot::saveWithWaiting({nothing}, path, store);
         auto t1 = Clock::now();
         QString reason;
-        if (!kemlot::keepWaiting(opened, kemlot::recordsKey(path), nothing, reason))
+        if (!kemlot::keepWaiting(opened, key, nothing, reason))
             return 1;
         auto t2 = Clock::now();
         const bool saved = kemlot::saveWithWaiting({nothing}, path, store).status.saved;

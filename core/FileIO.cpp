@@ -6,15 +6,19 @@
 #include "core/FileCalls.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/sysmacros.h>
 
 namespace kemlot {
 
@@ -111,6 +115,89 @@ bool isTemporaryName(const QByteArray &name, const QByteArray &prefix)
         return false;
     return std::all_of(name.begin() + prefix.size(), name.end(),
                        [](char c) { return c != 0 && std::strchr(NameCharacters, c); });
+}
+
+QByteArrayList namesIn(int folder, int limit, bool goOn, bool *whole)
+{
+    // Where each folder's reading stopped, by the folder's identity.
+    static QHash<QByteArray, long> stopped;
+    QByteArrayList names;
+    if (whole)
+        *whole = false;
+    DIR *entries = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!entries)
+        return names;
+    const auto closeEntries = qScopeGuard([&] { ::closedir(entries); });
+    const QByteArray key = identityOf(::dirfd(entries)).text();
+    const long at = goOn ? stopped.take(key) : 0;
+    if (at != 0)
+        ::seekdir(entries, at);
+    for (;;) {
+        if (names.size() >= limit) {
+            if (goOn)
+                stopped.insert(key, ::telldir(entries));
+            return names;
+        }
+        const dirent *entry = ::readdir(entries);
+        if (!entry) {
+            if (whole)
+                *whole = at == 0;
+            return names;
+        }
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+}
+
+void removeLeftovers(int folder, const QByteArrayList &names, const QByteArray &prefix)
+{
+    const std::time_t old = std::time(nullptr) - 10;
+    for (const QByteArray &name : names) {
+        struct stat st;
+        if (isTemporaryName(name, prefix) &&
+            ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && st.st_mtime < old)
+            ::unlinkat(folder, name.constData(), 0);
+    }
+}
+
+Opened openOwn(int folder, const QByteArray &name, Descriptor &fd)
+{
+    fd.reset(::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st, named;
+    if (!fd.valid())
+        return errno == ENOENT ? Opened::Gone : Opened::Foreign;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return Opened::Foreign;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return Opened::Held;
+    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(named, st))
+        return Opened::Gone; // another game took it and dealt with it meanwhile
+    return Opened::Ours;
+}
+
+QByteArray FileIdentity::text() const
+{
+    return QByteArray::number(device) + ':' + QByteArray::number(inode) + ':' + QByteArray::number(born);
+}
+
+FileIdentity FileIdentity::fromText(const QByteArray &text)
+{
+    const QList<QByteArray> parts = text.split(':');
+    if (parts.size() != 3)
+        return {};
+    return {parts[0].toULongLong(), parts[1].toULongLong(), parts[2].toLongLong()};
+}
+
+FileIdentity identityOf(int fd)
+{
+    struct statx st = {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0)
+        return {};
+    const qint64 born =
+        (st.stx_mask & STATX_BTIME) ? qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec : 0;
+    return {quint64(::makedev(st.stx_dev_major, st.stx_dev_minor)), quint64(st.stx_ino), born};
 }
 
 QByteArray folderOf(const QByteArray &name)

@@ -3,9 +3,10 @@
 
 #pragma once
 
-// Plain file calls on descriptors, as the records file is read and written:
-// whole runs through short reads and writes, syncs, advisory locks with a
-// bounded wait, and the system's own words for an error.
+// Plain file calls on descriptors, as the records file and the player's
+// store are read and written: whole runs through short reads and writes,
+// syncs, one bounded lock wait, temporary names, a folder's names read a
+// bounded number at a time, and the system's own words for an error.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -86,5 +87,37 @@ Descriptor makeTemporaryAt(int folder, const QByteArray &prefix, QByteArray &mad
 
 // Whether a name is the prefix and six letters or digits, as made above.
 bool isTemporaryName(const QByteArray &name, const QByteArray &prefix);
+
+// The names in a folder, at most limit of them; whole says they are all.
+// With goOn, each call goes on where the last one for that folder stopped,
+// so that a folder of any size is read whole over several calls.
+QByteArrayList namesIn(int folder, int limit, bool goOn, bool *whole = nullptr);
+
+// Removes the temporary files of that prefix among the names that a killed
+// game left: only the player's own regular files, and only ones older than
+// a live save can be (it holds its lock all the while and takes
+// milliseconds). Nothing else is ever removed.
+void removeLeftovers(int folder, const QByteArrayList &names, const QByteArray &prefix);
+
+// A file of the player's own opened as the game opens its own: no link
+// followed, no waiting on a pipe, only a regular file of the player's, only
+// while it still has its name, locked for this game alone without waiting.
+enum class Opened { Ours, Held, Gone, Foreign };
+Opened openOwn(int folder, const QByteArray &name, Descriptor &fd);
+
+// What identifies a file beyond its name: device, inode and, where the file
+// system keeps it, birth time, so that an inode number used again for
+// another file is not taken for the first one.
+struct FileIdentity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 born = 0; // nanoseconds since the epoch; 0 where unknown
+
+    QByteArray text() const;
+    static FileIdentity fromText(const QByteArray &text);
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
+};
+FileIdentity identityOf(int fd);
 
 } // namespace kemlot

@@ -3,9 +3,10 @@
 
 #pragma once
 
+#include "core/KeyCodes.h"
 #include "core/Random.h"
 #include "core/RecordsFile.h"
-#include "core/WaitingResults.h"
+#include "core/UserFolders.h"
 #include "core/WindowPort.h"
 
 #include <QByteArray>
@@ -19,16 +20,6 @@ namespace kemlot {
 
 inline constexpr int PressesPerMatch = 10;
 inline constexpr int ResetScore = 333; // a score landing exactly here falls back to 0
-
-// The codes of the keys the program knows; every other key has some other code.
-inline constexpr std::uint16_t KeySpace = 32;
-inline constexpr std::uint16_t KeyReturn = 13; // Return, and Enter on the keypad
-inline constexpr std::uint16_t KeyEscape = 27;
-
-// Whose key is which: player 1 catches with Space, player 2 with Enter.
-// The dialogs' Enter is KeyReturn, whatever the players' keys are.
-inline constexpr std::uint16_t Player1Key = KeySpace;
-inline constexpr std::uint16_t Player2Key = KeyReturn;
 
 using PressValues = std::array<std::int32_t, PressesPerMatch>; // press k at [k - 1]
 

@@ -36,4 +36,26 @@ void insertResults(RecordTables &tables, int speedLevel, const TScoreRec &rec1, 
     }
 }
 
+bool reachableBySaves(const RecordTables &from, const RecordTables &to)
+{
+    for (int t = 1; t <= TableCount; ++t) {
+        const auto ahead = [&](const TScoreRec &a, const TScoreRec &b) {
+            return isLoseTable(t) ? a.Points < b.Points : a.Points > b.Points;
+        };
+        const RecordTable &was = from[t - 1], &is = to[t - 1];
+        int kept = 0; // of was's results, found in is so far
+        for (int s = 0; s < StoredSlots; ++s) {
+            if (s > 0 && ahead(is[s], is[s - 1]))
+                return false;
+            // A result equal to the next of was's is that one: one put in
+            // later would stand behind it.
+            if (is[s] == was[kept])
+                ++kept;
+            else if (!ahead(is[s], was[kept]))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace kemlot

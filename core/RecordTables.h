@@ -61,4 +61,11 @@ RecordTables defaultRecordTables();
 // level and orders all six tables; slots 11 and 12 then hold what dropped out.
 void insertResults(RecordTables &tables, int speedLevel, const TScoreRec &rec1, const TScoreRec &rec2);
 
+// Whether the stored slots of "to" could have come from those of "from" by
+// later saves, which only put results in and push others down: in every
+// table the results of "from" that are still there are its first ones, in
+// their order, and each result put in stands ahead of the first one it
+// pushed down, behind any of equal points. Two equal results count twice.
+bool reachableBySaves(const RecordTables &from, const RecordTables &to);
+
 } // namespace kemlot

@@ -5,20 +5,17 @@
 
 #include "core/FileCalls.h"
 #include "core/FileIO.h"
-#include "core/Journals.h"
+#include "core/Journal.h"
 #include "core/RecordsFormat.h"
 #include "core/RecordsLock.h"
 #include "core/RecordsWrite.h"
-#include "core/UserFolders.h"
 #include "core/WaitingResults.h"
 
-#include <QHash>
-#include <QSet>
+#include <QFile>
 
-#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +25,10 @@ namespace kemlot {
 
 namespace {
 
+// A folder of the records holds a handful of names; one holding many more
+// is swept a part at every save.
+constexpr int SweptNames = 512;
+
 // A file-size limit below the records' size fails the write (EFBIG)
 // rather than ending the game with the results nowhere.
 void ignoreFileSizeSignal()
@@ -36,108 +37,115 @@ void ignoreFileSizeSignal()
     Q_UNUSED(ignored);
 }
 
-bool holdsResults(const RecordTables &tables, const MatchResults &m)
+// The end of the session (a log-out sends SIGTERM, a closed terminal
+// SIGHUP, Ctrl+C SIGINT) waits while a save runs, so that the match is
+// saved or kept; outside a save it ends the program as it would have.
+constexpr int SessionEnds[] = {SIGTERM, SIGHUP, SIGINT};
+std::atomic<bool> saving{false};
+volatile std::sig_atomic_t ended = 0;
+
+void endNow(int signal)
 {
-    const auto in = [&](const TScoreRec &rec) {
-        for (const bool lose : {false, true}) {
-            const RecordTable &table = tables[std::size_t(recordTableNumber(m.speedLevel, lose) - 1)];
-            if (std::find(table.begin(), table.begin() + StoredSlots, rec) != table.begin() + StoredSlots)
-                return true;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void onSessionEnd(int signal)
+{
+    if (saving)
+        ended = signal;
+    else
+        endNow(signal);
+}
+
+class SessionEndWaits
+{
+public:
+    SessionEndWaits()
+    {
+        for (const int signal : SessionEnds) {
+            struct sigaction was = {};
+            // One the program has set aside (ignored, or its own) stays so.
+            if (::sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_DFL) {
+                struct sigaction mine = {};
+                mine.sa_handler = onSessionEnd;
+                ::sigaction(signal, &mine, nullptr);
+            }
         }
+        saving = true;
+    }
+    ~SessionEndWaits()
+    {
+        saving = false;
+        if (ended)
+            endNow(ended);
+    }
+    SessionEndWaits(const SessionEndWaits &) = delete;
+    SessionEndWaits &operator=(const SessionEndWaits &) = delete;
+};
+
+// The keys the store may hold results of the records file under: the file
+// reached, then the path as written, where a save could not walk it.
+QByteArrayList keysOf(const Reached &records, const QString &path)
+{
+    QByteArrayList keys;
+    if (records.ok())
+        keys << recordsKey(records);
+    if (const QByteArray written = writtenKey(path); !written.isEmpty())
+        keys << written;
+    return keys;
+}
+
+bool hasWaiting(const Store &store, const QByteArrayList &keys)
+{
+    if (!store.valid())
         return false;
-    };
-    return in(m.rec1) && in(m.rec2);
+    const QByteArrayList names = namesIn(store.folder.get(), StoreNames, false);
+    return std::any_of(names.begin(), names.end(), [&](const QByteArray &name) {
+        return name == "unsaved-results" || std::any_of(keys.begin(), keys.end(), [&](const QByteArray &key) {
+                   return name.startsWith(entryStart(key)) || name.startsWith(journalStart(key));
+               });
+    });
 }
 
-// Settles what earlier saves left, under the file's lock: entries already in
-// the records go; the others are named as waiting again, to go with this
-// save. An entry whose name cannot be set back is left out of it, and the
-// file it names stays (spared).
-void settleEarlierSaves(const Store &store, const QByteArrayList &names, const QByteArray &key,
-                        const LockedFile &file, std::vector<Entry> &entries, QSet<QByteArray> &spared)
-{
-    auto earlier = earlierSaves(store, names, key);
-    if (earlier.empty() && entries.empty())
-        return; // the usual case: nothing an earlier save left
-    QByteArray now;
-    readFrom(file.fd.get(), MaxRestorableSize + 1, now);
-    QHash<QByteArray, Carried> journals;
-    for (auto &[journal, save] : earlier) {
-        journals.insert(save.letters, settleJournal(save, file, now));
-        readFrom(file.fd.get(), MaxRestorableSize + 1, now);
-    }
-    const RecordTables tables = decodeRecordTables(now.left(MaxRecordsFileSize + 1));
-    const QByteArray temporaries = temporaryPrefix(file.at.name);
-    std::vector<Entry> in, waiting;
-    QSet<QByteArray> kept; // journals an entry still names
-    bool renamed = false;
-    for (Entry &entry : entries) {
-        const QByteArray carrier = carrierOf(entry);
-        const QByteArray letters = carrier.mid(1);
-        bool isIn = false;
-        if (carrier.startsWith('r')) {
-            struct stat st;
-            isIn = ::fstatat(file.at.folder.get(), (temporaries + letters).constData(), &st,
-                             AT_SYMLINK_NOFOLLOW) != 0 &&
-                   errno == ENOENT;
-        } else if (carrier.startsWith('j')) {
-            const Carried carried = journals.value(letters, Carried::In); // its journal gone: in
-            isIn = carried == Carried::In ||
-                   (carried == Carried::AsTheTablesSay && holdsResults(tables, entry.results));
-        }
-        if (isIn) {
-            in.push_back(std::move(entry));
-        } else if (nameCarrier(store, entry, NoSave)) {
-            renamed = renamed || carrier != NoSave;
-            waiting.push_back(std::move(entry));
-        } else {
-            spared.insert(temporaries + letters);
-            kept.insert(letters);
-        }
-    }
-    dropWaiting(store, in);
-    if (renamed)
-        syncFolder(store.folder.get()); // named as waiting before any file they named goes
-    for (auto &[journal, save] : earlier)
-        if (!kept.contains(save.letters))
-            dropJournal(store, journal);
-    entries = std::move(waiting);
-}
-
-// Removes a temporary file of this save's own.
-void dropTemporary(const LockedFile &file, const Temporary &temporary)
-{
-    ::unlinkat(file.at.folder.get(), temporary.name.constData(), 0);
-}
-
-SaveStatus save(const QList<MatchResults> &results, const QString &path, int waitMs, const Store &store,
-                QStringList &setAside)
+// The save itself, one straight path: settle what earlier saves left, take
+// the waiting results, encode, write the journal, commit, drop.
+SaveStatus save(const QList<MatchResults> &results, const QString &path, int waitMs, Store &store,
+                const QString &storePath, SaveOutcome &outcome)
 {
     LockedFile file;
     if (SaveStatus locked = lockForSave(path, file, waitMs); !locked)
         return locked;
-    const QByteArray key = recordsKey(path);
-    // The store's names, read once for its entries and its journals.
-    const QByteArrayList names = store.valid() ? namesIn(store.folder.get()) : QByteArrayList();
-    std::vector<Entry> entries = takeWaiting(store, names, key, setAside);
-    QSet<QByteArray> spared;
-    if (store.valid())
-        settleEarlierSaves(store, names, key, file, entries, spared);
+    const QByteArrayList keys = keysOf(file.at, path);
+    const QByteArray &key = keys.first();
+
+    std::vector<Entry> entries;
+    if (store.valid()) {
+        const bool migrated = takeOldWaitingFile(store, outcome.setAside);
+        bool whole = false;
+        const QByteArrayList names = namesIn(store.folder.get(), StoreNames, false, &whole);
+        const Settled settled = settleJournals(store, names, keys, file);
+        outcome.undecided = settled.undecided;
+        outcome.setAside += settled.told;
+        if (settled.error)
+            return failed(settled.error);
+        // Taken only where every journal that might carry them was seen.
+        if (migrated && whole)
+            entries = takeWaiting(store, names, keys, outcome.setAside);
+    }
     if (entries.empty() && results.isEmpty())
         return saved();
 
-    // As the file is now that what earlier saves left is settled: a write
-    // one was killed in is whole again, and no longer looks damaged.
     QByteArray old;
     if (::fstat(file.fd.get(), &file.st) != 0 || !readFrom(file.fd.get(), MaxRestorableSize + 1, old))
         return failed(errno);
     qsizetype used = 0;
-    const RecordTables before = decodeRecordTables(old.left(MaxRecordsFileSize + 1), &used);
-    const auto encoded = [&](bool withWaiting) {
+    const QByteArray readable = old.left(MaxRecordsFileSize + 1);
+    const RecordTables before = decodeRecordTables(readable, &used);
+    const auto encoded = [&] {
         RecordTables tables = before;
-        if (withWaiting)
-            for (const Entry &entry : entries)
-                insertResults(tables, entry.results.speedLevel, entry.results.rec1, entry.results.rec2);
+        for (const Entry &entry : entries)
+            insertResults(tables, entry.results.speedLevel, entry.results.rec1, entry.results.rec2);
         for (const MatchResults &match : results)
             insertResults(tables, match.speedLevel, match.rec1, match.rec2);
         return encodeRecordTables(tables);
@@ -150,73 +158,95 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
     SaveStatus status;
     // What the reader could not use would be gone with the rewrite: the old
     // bytes are kept first.
-    if (file.st.st_size > used) {
+    if (used < readable.size()) {
         QString reason;
         status.damagedCopy =
             keepDamagedCopy(file, old, store.valid() ? store.folder.get() : -1, store.path, reason);
         if (status.damagedCopy.isEmpty()) {
             if (temporary.fd.valid())
-                dropTemporary(file, temporary);
+                ::unlinkat(file.at.folder.get(), temporary.name.constData(), 0);
             return notSaved(
                 QStringLiteral("the file is damaged, and a copy of it could not be kept (%1)").arg(reason));
         }
     }
-    removeLeftovers(file, spared);
+    const int folder = file.at.folder.get();
+    removeLeftovers(folder, namesIn(folder, SweptNames, true), temporaryPrefix(file.at.name));
 
-    // Entries that name this save and could not be named back would be taken
-    // as in once it is done: such a save writes nothing (its file stays, and
-    // a later game settles them as not in).
-    bool stuck = false;
+    JournalText journalText;
+    journalText.records = identityOf(file.fd.get());
+    journalText.old = old;
+    // The journal, where the save carries waiting results or rewrites in
+    // place; where none can be written, the waiting results wait on.
+    const auto startJournal = [&] {
+        Journal journal;
+        if (!store.valid())
+            return journal;
+        journalText.entries.clear();
+        for (const Entry &entry : entries)
+            journalText.entries << entry.name;
+        journalText.bytes = encoded();
+        journal = writeJournal(store, key, journalText);
+        if (!journal.valid())
+            entries.clear();
+        return journal;
+    };
+
     if (temporary.fd.valid()) {
-        const bool carried =
-            !entries.empty() && nameCarrier(store, entries, 'r' + temporary.name.right(6), stuck);
-        if (stuck)
-            return failed(EIO);
-        const ReplaceResult replaced = replaceWith(file, temporary, encoded(carried));
+        journalText.way = JournalText::Way::Replace;
+        journalText.written = identityOf(temporary.fd.get());
+        journalText.temporary = temporary.name;
+        Journal journal;
+        bool written = writeReplacement(temporary, encoded());
+        if (written && !entries.empty()) {
+            struct stat records, own;
+            // A journal in another file system names the new file only once its folder is synced.
+            if (::fstat(folder, &records) != 0 || ::fstat(store.folder.get(), &own) != 0 ||
+                records.st_dev != own.st_dev)
+                written = syncFolder(folder);
+            journal = written ? startJournal() : Journal();
+            if (written && entries.empty()) // no journal: the results that wait, wait on
+                written = fileCalls().ftruncate(temporary.fd.get(), 0) == 0 &&
+                          writeReplacement(temporary, encoded());
+        }
+        const ReplaceResult replaced =
+            written ? putInPlace(file, temporary) : ReplaceResult{Replace::NotDone, errno};
+        if (replaced.outcome == Replace::Saved) {
+            dropWaiting(store, entries);
+            dropJournal(store, journal);
+        }
         if (replaced.outcome != Replace::NotDone) {
-            if (carried)
-                dropWaiting(store, entries);
+            // Where the rename may not be on the disk yet, the journal and
+            // its entries stay for the next save to settle.
             status.saved = true;
             if (replaced.outcome == Replace::SavedUnsure)
                 status.unsure = systemReason(replaced.error ? replaced.error : EIO);
             return status;
         }
-        // Not in: the entries wait on, and then the new file goes.
-        if (carried && !waitAgain(store, entries))
-            return failed(replaced.error); // the new file stays, named by what is not in
-        dropTemporary(file, temporary);
+        // Not in: the new file goes, then the journal; the file is written in place.
+        ::unlinkat(folder, temporary.name.constData(), 0);
+        dropJournal(store, journal);
+        journalText = JournalText{JournalText::Way::InPlace, journalText.records, {}, {}, {}, old, {}};
     }
 
-    Journal journal = store.valid() ? startJournal(store, key) : Journal();
-    bool carried = journal.fd.valid() && !entries.empty() &&
-                   nameCarrier(store, entries, 'j' + journal.name.right(6), stuck);
-    if (stuck)
-        return failed(EIO); // the journal stays, empty: what it names is not in
-    QByteArray bytes = encoded(carried);
-    if (journal.fd.valid() && !writeJournal(journal, file.st, old, bytes)) {
-        const int error = errno;
-        if (carried && !waitAgain(store, entries))
-            return failed(error); // the journal stays, naming what is not in
-        dropJournal(store, std::exchange(journal, Journal()));
-        if (std::exchange(carried, false))
-            bytes = encoded(false);
-    }
-    const SaveStatus inPlace = writeInPlace(file.fd.get(), old, bytes);
+    journalText.way = JournalText::Way::InPlace;
+    journalText.written = journalText.records;
+    if (!store.valid() && !storePath.isEmpty())
+        store = openStore(storePath, true); // every rewrite in place has its journal
+    Journal journal = startJournal();
+    bool restored = true;
+    const SaveStatus inPlace = writeInPlace(file.fd.get(), old, encoded(), restored);
     status.saved = inPlace.saved;
     status.reason = inPlace.reason;
-    if (status && carried)
+    if (status)
         dropWaiting(store, entries);
-    else if (carried && !waitAgain(store, entries))
-        return status; // the journal stays, naming what is not in
-    if (journal.fd.valid())
-        dropJournal(store, journal);
-
+    if (status || restored)
+        dropJournal(store, journal); // else the next game decides by the file's bytes
     // A save that made the file and then failed leaves no file behind.
     if (!status && file.created) {
         struct stat named;
-        if (::fstatat(file.at.folder.get(), file.at.name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (::fstatat(folder, file.at.name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             sameFile(named, file.st))
-            ::unlinkat(file.at.folder.get(), file.at.name.constData(), 0);
+            ::unlinkat(folder, file.at.name.constData(), 0);
     }
     return status;
 }
@@ -233,56 +263,50 @@ RecordsRead readRecords(const QString &path, int waitMs)
     return read;
 }
 
-QByteArray readRecordsFile(const QString &path)
-{
-    return readRecords(path).bytes;
-}
-
 RecordTables LoadRecordTables(const QString &path)
 {
-    return decodeRecordTables(readRecordsFile(path));
+    return decodeRecordTables(readRecords(path).bytes);
 }
 
 SaveOutcome saveWithWaiting(const QList<MatchResults> &results, const QString &path, const QString &storePath,
                             int waitMs)
 {
     ignoreFileSizeSignal();
+    const SessionEndWaits waits;
     SaveOutcome outcome;
     Store store = storePath.isEmpty() ? Store() : openStore(storePath, false);
     // Nothing to save but what may wait, and nothing waits (the usual Stop).
-    if (results.isEmpty() && !hasWaiting(store, recordsKey(path))) {
-        outcome.status = saved();
-        return outcome;
+    if (results.isEmpty()) {
+        if (!hasWaiting(store, keysOf(reachPath(QFile::encodeName(path)), path))) {
+            outcome.status = saved();
+            return outcome;
+        }
     }
-    outcome.status = save(results, path, waitMs, store, outcome.setAside);
+    outcome.status = save(results, path, waitMs, store, storePath, outcome);
     if (outcome.status || results.isEmpty() || storePath.isEmpty())
         return outcome;
+    if (!store.valid())
+        store = openStore(storePath, true);
     if (!store.valid()) {
-        if (makePrivateFolder(storePath))
-            store = openStore(storePath, false);
-        else
-            store.refused = systemReason(errno);
+        outcome.notKept = store.refused.isEmpty() ? systemReason(ENOENT) : store.refused;
+        return outcome;
     }
-    if (!store.valid()) {
-        outcome.notKept = store.refused;
+    const QByteArrayList keys = keysOf(reachPath(QFile::encodeName(path)), path);
+    if (keys.isEmpty()) {
+        outcome.notKept = systemReason(ENAMETOOLONG);
         return outcome;
     }
     for (const MatchResults &match : results) {
-        if (!keepWaiting(store, recordsKey(path), match, outcome.notKept))
+        if (!keepWaiting(store, keys.first(), match, outcome.notKept))
             return outcome;
     }
     outcome.keptIn = store.path;
     return outcome;
 }
 
-SaveStatus saveResults(const QList<MatchResults> &results, const QString &path, int waitMs)
-{
-    return saveWithWaiting(results, path, {}, waitMs).status;
-}
-
 SaveStatus SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel, const QString &path)
 {
-    return saveResults({MatchResults{rec1, rec2, speedLevel}}, path);
+    return saveWithWaiting({MatchResults{rec1, rec2, speedLevel}}, path, {}).status;
 }
 
 } // namespace kemlot

@@ -39,7 +39,6 @@ struct RecordsRead
     QString refused;
 };
 RecordsRead readRecords(const QString &path = RecordsFileName, int waitMs = RecordsReadWaitMs);
-QByteArray readRecordsFile(const QString &path = RecordsFileName);
 
 // Loads the tables from the records file; a missing or unreadable file
 // leaves the defaults.
@@ -90,6 +89,17 @@ struct MatchResults
     friend bool operator==(const MatchResults &, const MatchResults &) = default;
 };
 
+// A match kept waiting that an earlier save, killed, carried into the
+// records, where nobody can know whether it went in: another program
+// replaced the file since, and what it holds now could have come from the
+// records with it or (fileReset) from neither with nor without it.
+struct UndecidedMatch
+{
+    MatchResults results;
+    qint64 endedMs = 0; // when the match ended, since the epoch
+    bool fileReset = false;
+};
+
 // How a save that takes the results waiting for the file went.
 struct SaveOutcome
 {
@@ -100,24 +110,27 @@ struct SaveOutcome
     QString notKept;
     // Waiting results that could not be read whole: set aside here, unsaved.
     QStringList setAside;
+    // Waiting matches set aside, not saved again: nobody can know whether
+    // they are in.
+    QList<UndecidedMatch> undecided;
 };
 
-// Loads, inserts the results waiting for the file (see
-// core/WaitingResults.h) and then these, in their order, and rewrites the
-// file, all under the file's lock, waiting at most waitMs for another
-// game. Where the folder takes a new file that can keep the old one's
-// owner, group, mode and links, the new records are written beside the
-// old, synced, and put in its place only once whole. Otherwise, or where
-// any step of that fails, the file is rewritten in place and, if any step
-// of that fails, gets its old bytes and length back. Either way a failed
-// save leaves the old file as it was, and only bytes that reached the disk
-// are reported saved. A file the reader could not use whole is copied
-// first. Leftover temporary files of killed games go. Not saved, these
-// results wait in the store. No store given, none is used.
+// Loads, inserts the results waiting for the file in the player's store
+// and then these, in their order, and rewrites the file, all under the
+// file's lock, waiting at most waitMs for another game; core/Journal.h
+// tells how each result goes in exactly once. Where the folder takes a new
+// file that can keep the old one's owner, group, mode and links, the new
+// records are written beside the old, synced, and put in its place only
+// once whole. Otherwise, or where any step of that fails, the file is
+// rewritten in place and, if any step of that fails, gets its old bytes
+// and length back. Either way a failed save leaves the old file as it was,
+// and only bytes that reached the disk are reported saved. A file the
+// reader could not use whole is copied first. Leftover temporary files of
+// killed games go. Not saved, these results wait in the store. No store
+// given, none is used. A signal that ends the session (SIGTERM, SIGHUP,
+// SIGINT) while it runs ends the program only once it is done.
 SaveOutcome saveWithWaiting(const QList<MatchResults> &results, const QString &path, const QString &store,
                             int waitMs = RecordsLockWaitMs);
-SaveStatus saveResults(const QList<MatchResults> &results, const QString &path = RecordsFileName,
-                       int waitMs = RecordsLockWaitMs);
 SaveStatus SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel,
                     const QString &path = RecordsFileName);
 

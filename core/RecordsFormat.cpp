@@ -60,7 +60,7 @@ RecordTables decodeRecordTables(QByteArrayView bytes, qsizetype *used)
             c = static_cast<char>((in.next() ^ CharMask) & 0xFFu);
         tables[b / StoredSlots][b % StoredSlots] = TScoreRec{name, points};
         if (used)
-            *used = in.position();
+            *used = b + 1 == StoredEntries ? bytes.size() : in.position();
     }
     return tables;
 }

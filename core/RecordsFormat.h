@@ -27,7 +27,9 @@ inline constexpr qsizetype MaxRecordsFileSize = StoredEntries * (2 + MaxNameLeng
 // first entry that is cut short or has a name length outside 0..24, and
 // after 60 entries; the slots not reached keep their defaults. used, where
 // given, is how many bytes from the start the entries taken fill: fewer
-// than there are means part of the bytes could not be read.
+// than there are means part of the bytes could not be read. After 60 whole
+// entries every byte counts as used: what follows them is what a longer
+// file left behind when a shorter one was written over it, never a table.
 RecordTables decodeRecordTables(QByteArrayView bytes, qsizetype *used = nullptr);
 
 // Slots 1..10 of every table, 60 entries; a longer name is cut to 24 bytes.

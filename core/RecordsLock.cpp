@@ -159,27 +159,22 @@ SaveStatus lockForSave(const QString &path, LockedFile &file, int waitMs)
         const Opening opened = openToSave(file, refusal);
         if (opened == Opening::Refused)
             return refusal;
-        // The lock, and meanwhile an eye on the name: a file put in the
-        // place of this one is the one to lock. Another game that made the
-        // file meanwhile: again, within the wait.
-        bool locked = false;
-        while (opened == Opening::Opened && stillNamed(file)) {
-            if (::flock(file.fd.get(), LOCK_EX | LOCK_NB) == 0) {
-                locked = true;
-                break;
-            }
-            if (errno != EINTR && errno != EWOULDBLOCK)
+        // The lock, waited for a little at a time. Another game may put a
+        // new file in this one's place, or remove it, meanwhile, also just
+        // before this one gets the lock: the lock then guards nothing, and
+        // the file the name stands for now is the one.
+        while (opened == Opening::Opened) {
+            const qint64 left = waitMs - waited.elapsed();
+            const bool locked = lockWithin(file.fd.get(), LOCK_EX, std::clamp<qint64>(left, 0, 20));
+            if (!locked && errno != EWOULDBLOCK)
                 return failed(errno);
-            if (waited.elapsed() >= waitMs)
-                return inUse;
-            ::usleep(2000);
-        }
-        if (locked && stillNamed(file)) {
-            ::fstat(file.fd.get(), &file.st); // as it is now that nobody else writes it
-            if (file.st.st_nlink > 0)
+            if (!stillNamed(file) || ::fstat(file.fd.get(), &file.st) != 0 || file.st.st_nlink == 0)
+                break;
+            if (locked)
                 return saved();
+            if (left <= 0)
+                return inUse;
         }
-        // Replaced or removed while we waited: the lock guards nothing; again.
         if (waited.elapsed() >= waitMs)
             return inUse;
     }

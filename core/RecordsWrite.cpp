@@ -13,23 +13,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace kemlot {
 
 namespace {
-
-// A temporary file of the records older than this is a killed game's: a
-// live save holds the lock all the while its temporary file exists, and
-// takes milliseconds.
-constexpr qint64 LeftoverAgeSeconds = 10;
-// A folder of the records holds a handful of names; one holding many more
-// is not read to its end at every save.
-constexpr int SweptNames = 512;
 
 // The same bytes in a file of the player's own already: a copy made before.
 bool holdsAlready(int folder, const QByteArray &name, const QByteArray &bytes)
@@ -74,29 +64,6 @@ QByteArray temporaryPrefix(const QByteArray &records)
     return '.' + records + ".kemlot-save-";
 }
 
-void removeLeftovers(const LockedFile &file, const QSet<QByteArray> &spared)
-{
-    const int folder = file.at.folder.get();
-    DIR *entries = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!entries)
-        return;
-    const auto closeEntries = qScopeGuard([&] { ::closedir(entries); });
-    const QByteArray prefix = temporaryPrefix(file.at.name);
-    const std::time_t old = std::time(nullptr) - LeftoverAgeSeconds;
-    int looked = 0;
-    while (const dirent *entry = ::readdir(entries)) {
-        if (++looked > SweptNames)
-            return;
-        const QByteArray name(entry->d_name);
-        if (!isTemporaryName(name, prefix) || spared.contains(name))
-            continue;
-        struct stat st;
-        if (::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid() && st.st_mtime < old)
-            ::unlinkat(folder, entry->d_name, 0);
-    }
-}
-
 Temporary makeReplacement(const LockedFile &file)
 {
     Temporary temporary;
@@ -124,10 +91,15 @@ Temporary makeReplacement(const LockedFile &file)
     return temporary;
 }
 
-ReplaceResult replaceWith(const LockedFile &file, Temporary &temporary, const QByteArray &bytes)
+bool writeReplacement(Temporary &temporary, const QByteArray &bytes)
+{
+    return writeFrom(temporary.fd.get(), bytes) && syncFile(temporary.fd.get());
+}
+
+ReplaceResult putInPlace(const LockedFile &file, Temporary &temporary)
 {
     const int folder = file.at.folder.get();
-    if (!writeFrom(temporary.fd.get(), bytes) || !syncFile(temporary.fd.get()) || temporary.fd.close() != 0 ||
+    if (temporary.fd.close() != 0 ||
         fileCalls().renameat(folder, temporary.name.constData(), folder, file.at.name.constData()) != 0)
         return {Replace::NotDone, errno};
     // The rename itself reaches the disk with the folder.
@@ -136,8 +108,9 @@ ReplaceResult replaceWith(const LockedFile &file, Temporary &temporary, const QB
     return {Replace::Saved};
 }
 
-SaveStatus writeInPlace(int fd, const QByteArray &old, const QByteArray &bytes)
+SaveStatus writeInPlace(int fd, const QByteArray &old, const QByteArray &bytes, bool &restored)
 {
+    restored = true;
     if (old.size() > MaxRestorableSize)
         return failed(EFBIG);
     qsizetype written = 0;
@@ -154,12 +127,12 @@ SaveStatus writeInPlace(int fd, const QByteArray &old, const QByteArray &bytes)
     // then the old length, where it changed.
     const int error = errno;
     const qsizetype covered = cut ? old.size() : std::min(written, old.size());
-    bool restored = writeFrom(fd, QByteArrayView(old).first(covered));
+    bool back = writeFrom(fd, QByteArrayView(old).first(covered));
     if (cut || written > old.size())
-        restored = fileCalls().ftruncate(fd, off_t(old.size())) == 0 && restored;
-    syncFile(fd); // the old bytes are what the file reads back either way
+        back = fileCalls().ftruncate(fd, off_t(old.size())) == 0 && back;
+    restored = syncFile(fd) && back; // the old bytes are what the file reads back either way
     SaveStatus status = failed(error);
-    if (!restored)
+    if (!back)
         status.reason += QStringLiteral("; the old records could not be written back whole");
     return status;
 }

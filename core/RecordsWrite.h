@@ -3,16 +3,14 @@
 
 #pragma once
 
-// The ways a save writes beside and into the records file: a new file put
+// The two ways a save commits new records (core/Journal.h): a new file put
 // in the old one's place once whole, or the old file rewritten in place;
-// a copy of a damaged file kept before either; and the sweep of temporary
-// files that killed games left.
+// and the copy of a damaged file kept before either.
 
 #include "core/RecordsFormat.h"
 #include "core/RecordsLock.h"
 
 #include <QByteArray>
-#include <QSet>
 #include <QString>
 
 #include <sys/stat.h>
@@ -30,12 +28,6 @@ inline constexpr qsizetype DamagedCopySize = MaxRecordsFileSize + 4096;
 // looks like one. Six letters or digits follow.
 QByteArray temporaryPrefix(const QByteArray &records);
 
-// Removes the temporary files killed games left beside the records: only
-// names of the shape saves use and none of those spared (waiting results
-// name them), only the player's own regular files, only old ones. Nothing
-// else there is ever removed. The sweep looks at a bounded number of names.
-void removeLeftovers(const LockedFile &file, const QSet<QByteArray> &spared);
-
 // A new file beside the records, made to take their place: the old file's
 // owner, group and mode. Invalid, with errno, where the folder takes none.
 struct Temporary
@@ -45,25 +37,25 @@ struct Temporary
 };
 Temporary makeReplacement(const LockedFile &file);
 
-// How the replace went: saved; saved, but the folder's sync failed, so
-// that the rename may not yet be on the disk; or not done, so that the
-// file may still be written in place.
-enum class Replace { Saved, SavedUnsure, NotDone };
+// Writes the new records into the (empty) temporary file and syncs it;
+// false, with errno, where that fails.
+bool writeReplacement(Temporary &temporary, const QByteArray &bytes);
 
+// How putting it in the records' place went: done; done, but the folder's
+// sync failed, so that the rename may not yet be on the disk; or not done.
+enum class Replace { Saved, SavedUnsure, NotDone };
 struct ReplaceResult
 {
     Replace outcome;
     int error = 0;
 };
-
-// Writes the new records into the temporary file, syncs it and renames it
-// over the old one. Not done, the temporary file is still there.
-ReplaceResult replaceWith(const LockedFile &file, Temporary &temporary, const QByteArray &bytes);
+ReplaceResult putInPlace(const LockedFile &file, Temporary &temporary);
 
 // Rewrites the file through its own inode, so that it keeps its owner,
 // mode and hard links. If writing, syncing or cutting it to its new length
-// fails, the old bytes go back and the file gets its old length again.
-SaveStatus writeInPlace(int fd, const QByteArray &old, const QByteArray &bytes);
+// fails, the old bytes go back and the file gets its old length again;
+// restored says whether they reached the disk.
+SaveStatus writeInPlace(int fd, const QByteArray &old, const QByteArray &bytes, bool &restored);
 
 // Copies the start of a damaged file (its first bytes, a little more than
 // the reader ever takes) beside it, named for its content

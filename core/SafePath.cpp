@@ -63,7 +63,7 @@ QString openReason(int error, const QByteArray &name)
     return systemReason(error);
 }
 
-Reached reachPath(const QByteArray &path)
+Reached reachPath(const QByteArray &path, bool makeFolders)
 {
     Reached reached;
     QByteArray at; // the folder reached so far, absolute; "" is the root
@@ -91,7 +91,12 @@ Reached reachPath(const QByteArray &path)
                 reached.path = here;
                 return reached;
             }
-            return fail(systemReason(errno));
+            // Made in the folder held, so that no link put on the way is followed.
+            if (errno != ENOENT || !makeFolders ||
+                (::mkdirat(reached.folder.get(), part.constData(), 0700) != 0 && errno != EEXIST))
+                return fail(systemReason(errno));
+            ahead.append(part);
+            continue;
         }
         if (S_ISLNK(st.st_mode)) {
             if (!isPlayersOrRoots(st))

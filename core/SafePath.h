@@ -19,6 +19,8 @@ namespace kemlot {
 
 // The end of a path: the folder its last name is in, held open (O_PATH),
 // and that name, which need not exist yet; or why it may not be used.
+// With makeFolders, the folders on the way that are missing are made,
+// private to the player, each in the folder held before it.
 struct Reached
 {
     Descriptor folder;
@@ -28,7 +30,7 @@ struct Reached
 
     bool ok() const { return folder.valid(); }
 };
-Reached reachPath(const QByteArray &path);
+Reached reachPath(const QByteArray &path, bool makeFolders = false);
 
 // Whether users other than the player (and root) may write a folder: it is
 // theirs, or open to a group or to all.

@@ -7,8 +7,6 @@
 // variable's path where it is absolute, else the default under the home
 // folder; a relative path in the variable is ignored, as the rules say.
 
-#include "core/FileIO.h"
-
 #include <QString>
 
 namespace kemlot {
@@ -26,22 +24,5 @@ QString privateStateFolder();
 // The player's store of waiting results (core/WaitingResults.h), as the
 // game keeps it: the private state folder.
 QString waitingResultsFolder();
-
-// The store, open; invalid, with the reason, where it may not be used.
-struct Store
-{
-    Descriptor folder;
-    QString path;
-    QString refused;
-
-    bool valid() const { return folder.valid(); }
-};
-// Opens the store where it is, or makes it where asked; absent and not
-// made, it is invalid with no reason.
-Store openStore(const QString &folder, bool make);
-
-// Makes a folder and those above it where missing, each made private to
-// the user (0700); false, with errno set, where that cannot be done.
-bool makePrivateFolder(const QString &folder);
 
 } // namespace kemlot

@@ -3,46 +3,38 @@
 
 #include "core/WaitingResults.h"
 
-#include "core/RecordsLock.h"
-#include "core/RecordsWrite.h"
-#include "core/UserFolders.h"
-
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <ctime>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kemlot {
 
 namespace {
 
-// An entry: "e.", the records key's hash, the time its match ended and a
-// little chance, then the save that carries it. Paths and names are bytes
-// of any value, so they are hex.
+// An entry: "e.", the records key's hash, the time its match ended (12 hex
+// digits of milliseconds) and 8 of chance. Paths and names are bytes of any
+// value, so they are hex.
 constexpr char EntryHeader[] = "kemlot waiting result 1\n";
 constexpr qsizetype MaxEntrySize = 64 * 1024;
-constexpr qint64 LeftoverAgeSeconds = 10;
+constexpr char KeptPrefix[] = "t.";
+
+// The build before's file: a header line, then a line a match: the records
+// file's absolute path, the speed, each player's name and points.
+constexpr char OldFileName[] = "unsaved-results";
+constexpr char OldHeader[] = "kemlot unsaved results 1";
 
 QByteArray keyHash(const QByteArray &key)
 {
     return QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(8);
-}
-
-QByteArray entryStart(const QByteArray &key)
-{
-    return "e." + keyHash(key) + '.';
 }
 
 QByteArray hexOrDash(const QByteArray &bytes)
@@ -55,11 +47,24 @@ QByteArray fromHexOrDash(const QByteArray &hex)
     return hex == "-" ? QByteArray() : QByteArray::fromHex(hex);
 }
 
-QByteArray entryText(const QByteArray &key, const MatchResults &m)
+QByteArray matchText(const MatchResults &m)
 {
-    return EntryHeader + hexOrDash(key) + ' ' + QByteArray::number(m.speedLevel) + ' ' +
-           hexOrDash(m.rec1.Name) + ' ' + QByteArray::number(m.rec1.Points) + ' ' + hexOrDash(m.rec2.Name) +
-           ' ' + QByteArray::number(m.rec2.Points) + '\n';
+    return QByteArray::number(m.speedLevel) + ' ' + hexOrDash(m.rec1.Name) + ' ' +
+           QByteArray::number(m.rec1.Points) + ' ' + hexOrDash(m.rec2.Name) + ' ' +
+           QByteArray::number(m.rec2.Points);
+}
+
+// The speed and both results, as matchText wrote them from fields[at] on.
+bool parseMatch(const QList<QByteArray> &fields, qsizetype at, MatchResults &m)
+{
+    if (fields.size() != at + 5)
+        return false;
+    bool ok[3] = {};
+    m.speedLevel = fields[at].toInt(&ok[0]);
+    m.rec1 = {fromHexOrDash(fields[at + 1]), fields[at + 2].toInt(&ok[1])};
+    m.rec2 = {fromHexOrDash(fields[at + 3]), fields[at + 4].toInt(&ok[2])};
+    return ok[0] && ok[1] && ok[2] && m.speedLevel >= 1 && m.speedLevel <= SpeedCount &&
+           m.rec1.Name.size() <= MaxNameLength && m.rec2.Name.size() <= MaxNameLength;
 }
 
 bool parseEntry(const QByteArray &text, QByteArray &key, MatchResults &m)
@@ -67,79 +72,112 @@ bool parseEntry(const QByteArray &text, QByteArray &key, MatchResults &m)
     if (!text.startsWith(EntryHeader) || !text.endsWith('\n'))
         return false;
     const QList<QByteArray> fields = text.mid(qsizetype(sizeof EntryHeader - 1)).chopped(1).split(' ');
-    if (fields.size() != 6)
-        return false;
-    bool ok[3] = {};
     key = fromHexOrDash(fields[0]);
-    m.speedLevel = fields[1].toInt(&ok[0]);
-    m.rec1 = {fromHexOrDash(fields[2]), fields[3].toInt(&ok[1])};
-    m.rec2 = {fromHexOrDash(fields[4]), fields[5].toInt(&ok[2])};
-    return ok[0] && ok[1] && ok[2] && !key.isEmpty() && m.speedLevel >= 1 && m.speedLevel <= SpeedCount &&
-           m.rec1.Name.size() <= MaxNameLength && m.rec2.Name.size() <= MaxNameLength;
+    return !key.isEmpty() && parseMatch(fields, 1, m);
 }
 
-} // namespace
-
-QByteArray journalStart(const QByteArray &key)
+// A name of the store's goes aside under another one, kept; told where given.
+void putAside(const Store &store, const QByteArray &name, const QByteArray &prefix, QStringList *told)
 {
-    return "j." + keyHash(key) + '.';
+    const QByteArray aside = prefix + name;
+    if (::renameat2(store.folder.get(), name.constData(), store.folder.get(), aside.constData(),
+                    RENAME_NOREPLACE) == 0 &&
+        told)
+        *told << store.path + QLatin1Char('/') + QFile::decodeName(aside);
 }
 
-QByteArrayList namesIn(int folder)
+// Writes an entry whole under a temporary name and gives it its own; an
+// entry of that name there already is kept as it is.
+bool writeEntry(int folder, const QByteArray &name, const QByteArray &text)
 {
-    QByteArrayList names;
-    DIR *entries = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!entries)
-        return names;
-    while (const dirent *entry = ::readdir(entries))
-        names.append(QByteArray(entry->d_name));
-    ::closedir(entries);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-Opened openOwn(int folder, const QByteArray &name, Descriptor &fd)
-{
-    fd.reset(::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat st, named;
+    QByteArray temporary;
+    Descriptor fd = makeTemporaryAt(folder, KeptPrefix, temporary);
     if (!fd.valid())
-        return errno == ENOENT ? Opened::Gone : Opened::Foreign;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-        return Opened::Foreign;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-        return Opened::Held;
-    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(named, st))
-        return Opened::Gone; // another game took it and saved it meanwhile
-    return Opened::Ours;
+        return false;
+    if (writeFrom(fd.get(), text) && syncFile(fd.get()) && fd.close() == 0 &&
+        (::renameat2(folder, temporary.constData(), folder, name.constData(), RENAME_NOREPLACE) == 0 ||
+         errno == EEXIST)) {
+        ::unlinkat(folder, temporary.constData(), 0); // there only where the entry was
+        return true;
+    }
+    const int error = errno ? errno : EIO;
+    ::unlinkat(folder, temporary.constData(), 0);
+    errno = error;
+    return false;
 }
 
-namespace {
-
-// A name of the store's that is not what it should be goes aside, kept.
-void setAside(const Store &store, const QByteArray &name, QStringList &told)
+bool takeEntry(const Store &store, const QByteArray &name, const QByteArrayList &keys,
+               std::vector<Entry> &taken, QStringList &told)
 {
-    const QByteArray aside = "damaged." + name;
-    if (::renameat(store.folder.get(), name.constData(), store.folder.get(), aside.constData()) == 0)
-        told << store.path + QLatin1Char('/') + QFile::decodeName(aside);
-}
-
-QByteArray withCarrier(const QByteArray &name, const QByteArray &carrier)
-{
-    return name.left(name.lastIndexOf('.') + 1) + carrier;
+    Entry entry;
+    entry.name = name;
+    const Opened opened = openOwn(store.folder.get(), name, entry.fd);
+    if (opened == Opened::Held || opened == Opened::Gone)
+        return false;
+    QByteArray text, entryKey;
+    if (opened == Opened::Foreign || !readFrom(entry.fd.get(), MaxEntrySize + 1, text) ||
+        text.size() > MaxEntrySize || !parseEntry(text, entryKey, entry.results)) {
+        putAside(store, name, "damaged.", &told);
+        return false;
+    }
+    if (!keys.contains(entryKey)) // another file's of the same hash
+        return false;
+    entry.endedMs = name.mid(entryStart(entryKey).size(), 12).toLongLong(nullptr, 16);
+    taken.push_back(std::move(entry));
+    return true;
 }
 
 } // namespace
 
-QByteArray recordsKey(const QString &records)
+Store openStore(const QString &folder, bool make)
 {
-    QByteArray path = QFile::encodeName(records);
-    if (!path.startsWith('/')) {
+    Store store;
+    store.path = folder;
+    const Reached reached = reachPath(QFile::encodeName(folder), make);
+    if (!reached.ok()) {
+        store.refused = reached.refused;
+        return store;
+    }
+    const int parent = reached.folder.get();
+    const char *name = reached.name.constData();
+    if (make && ::mkdirat(parent, name, 0700) != 0 && errno != EEXIST) {
+        store.refused = systemReason(errno);
+        return store;
+    }
+    store.folder.reset(::openat(parent, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!store.folder.valid()) {
+        if (errno != ENOENT)
+            store.refused = systemReason(errno);
+        return store;
+    }
+    // Results of the player's go only where nobody else may put or take one.
+    struct stat st;
+    if (::fstat(store.folder.get(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) ||
+        othersMayWrite(parent)) {
+        store.folder.reset();
+        store.refused = QStringLiteral("%1 is not the player's own folder, or others may write it or the "
+                                       "folder it is in")
+                            .arg(folder);
+    }
+    return store;
+}
+
+QByteArray recordsKey(const Reached &records)
+{
+    return identityOf(records.folder.get()).text() + '/' + records.name;
+}
+
+QByteArray writtenKey(const QString &path)
+{
+    QByteArray written = QFile::encodeName(path);
+    if (!written.startsWith('/')) {
         QByteArray here(PATH_MAX, Qt::Uninitialized);
-        if (::getcwd(here.data(), std::size_t(here.size())))
-            path = QByteArray(here.constData()) + '/' + path;
+        if (!::getcwd(here.data(), std::size_t(here.size())))
+            return {};
+        written = QByteArray(here.constData()) + '/' + written;
     }
     QByteArrayList clean;
-    for (const QByteArray &part : path.split('/')) {
+    for (const QByteArray &part : written.split('/')) {
         if (part == "..")
             clean.isEmpty() ? void() : clean.removeLast();
         else if (!part.isEmpty() && part != ".")
@@ -148,137 +186,135 @@ QByteArray recordsKey(const QString &records)
     return '/' + clean.join('/');
 }
 
+QByteArray entryStart(const QByteArray &key)
+{
+    return "e." + keyHash(key) + '.';
+}
+
+QByteArray journalStart(const QByteArray &key)
+{
+    return "c." + keyHash(key) + '.';
+}
+
 bool keepWaiting(const Store &store, const QByteArray &key, const MatchResults &results, QString &reason)
 {
-    const int folder = store.folder.get();
-    QByteArray temporary;
-    Descriptor fd = makeTemporaryAt(folder, "t.", temporary);
-    const QByteArray id =
+    const QByteArray name =
+        entryStart(key) +
         QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 16).rightJustified(12, '0') +
         QByteArray::number(QRandomGenerator::system()->generate() | 0x10000000u, 16);
-    const QByteArray name = entryStart(key) + id + '.' + NoSave;
-    const bool made = fd.valid();
-    if (made && writeFrom(fd.get(), entryText(key, results)) && syncFile(fd.get()) && fd.close() == 0 &&
-        ::renameat2(folder, temporary.constData(), folder, name.constData(), RENAME_NOREPLACE) == 0) {
-        syncFolder(folder); // the entry is there either way: the next save takes it
-        return true;
-    }
-    reason = systemReason(errno ? errno : EIO);
-    if (made)
-        ::unlinkat(folder, temporary.constData(), 0);
-    return false;
-}
-
-std::vector<Entry> takeWaiting(const Store &store, const QByteArrayList &names, const QByteArray &key,
-                               QStringList &told)
-{
-    std::vector<Entry> taken;
-    if (!store.valid())
-        return taken;
-    const int folder = store.folder.get();
-    const QByteArray start = entryStart(key);
-    const std::time_t old = std::time(nullptr) - LeftoverAgeSeconds;
-    for (const QByteArray &name : names) {
-        struct stat st;
-        if (isTemporaryName(name, "t.")) { // a game killed while it kept results
-            if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-                st.st_uid == ::geteuid() && st.st_mtime < old)
-                ::unlinkat(folder, name.constData(), 0);
-            continue;
-        }
-        if (!name.startsWith(start))
-            continue;
-        Entry entry;
-        entry.name = name;
-        const Opened opened = openOwn(folder, name, entry.fd);
-        QByteArray text, entryKey;
-        if (opened == Opened::Held || opened == Opened::Gone)
-            continue;
-        if (opened == Opened::Foreign || !readFrom(entry.fd.get(), MaxEntrySize + 1, text) ||
-            text.size() > MaxEntrySize || !parseEntry(text, entryKey, entry.results)) {
-            setAside(store, name, told);
-            continue;
-        }
-        if (entryKey == key) // and not another file's of the same hash
-            taken.push_back(std::move(entry));
-    }
-    return taken;
-}
-
-QList<MatchResults> readWaiting(const QString &folder, const QString &records)
-{
-    QList<MatchResults> all;
-    const Descriptor store(::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!store.valid())
-        return all;
-    const QByteArray key = recordsKey(records);
-    for (const QByteArray &name : namesIn(store.get())) {
-        if (!name.startsWith(entryStart(key)))
-            continue;
-        const Descriptor fd(
-            ::openat(store.get(), name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-        QByteArray text, entryKey;
-        MatchResults m;
-        if (fd.valid() && readFrom(fd.get(), MaxEntrySize + 1, text) && parseEntry(text, entryKey, m) &&
-            entryKey == key)
-            all.append(m);
-    }
-    return all;
-}
-
-QByteArray carrierOf(const Entry &entry)
-{
-    return entry.name.mid(entry.name.lastIndexOf('.') + 1);
-}
-
-bool nameCarrier(const Store &store, Entry &entry, const QByteArray &carrier)
-{
-    const QByteArray renamed = withCarrier(entry.name, carrier);
-    if (renamed == entry.name)
-        return true;
-    if (::renameat2(store.folder.get(), entry.name.constData(), store.folder.get(), renamed.constData(),
-                    RENAME_NOREPLACE) != 0)
+    errno = 0;
+    if (!writeEntry(store.folder.get(), name,
+                    EntryHeader + hexOrDash(key) + ' ' + matchText(results) + '\n')) {
+        reason = systemReason(errno ? errno : EIO);
         return false;
-    entry.name = renamed;
+    }
+    syncFolder(store.folder.get()); // the entry is there either way: the next save takes it
     return true;
 }
 
-bool nameCarrier(const Store &store, std::vector<Entry> &entries, const QByteArray &carrier, bool &stuck)
+// Whether a name is an entry of one of the keys'.
+bool isEntryOf(const QByteArray &name, const QByteArrayList &keys)
 {
-    stuck = false;
-    std::size_t named = 0;
-    while (named < entries.size() && nameCarrier(store, entries[named], carrier))
-        ++named;
-    if (named == entries.size() && syncFolder(store.folder.get()))
-        return true;
-    for (std::size_t i = 0; i < named; ++i)
-        stuck = !nameCarrier(store, entries[i], NoSave) || stuck;
-    return false;
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const QByteArray &key) { return name.startsWith(entryStart(key)); });
 }
 
-bool waitAgain(const Store &store, std::vector<Entry> &entries)
+std::vector<Entry> takeWaiting(const Store &store, const QByteArrayList &names, const QByteArrayList &keys,
+                               QStringList &told)
 {
-    bool all = true;
-    for (Entry &entry : entries)
-        all = nameCarrier(store, entry, NoSave) && all;
-    return syncFolder(store.folder.get()) && all;
+    std::vector<Entry> taken;
+    QByteArrayList mine;
+    std::copy_if(names.begin(), names.end(), std::back_inserter(mine),
+                 [&](const QByteArray &name) { return isEntryOf(name, keys); });
+    // In the order the matches ended, which leads each name after its key's hash.
+    std::sort(mine.begin(), mine.end(),
+              [](const QByteArray &a, const QByteArray &b) { return a.mid(11) < b.mid(11); });
+    for (const QByteArray &name : mine)
+        takeEntry(store, name, keys, taken, told);
+    removeLeftovers(store.folder.get(), names, KeptPrefix); // of games killed while they kept results
+    return taken;
 }
 
-bool hasWaiting(const Store &store, const QByteArray &key)
+std::vector<Entry> takeNamed(const Store &store, const QByteArrayList &names, const QByteArrayList &keys,
+                             QStringList &told)
 {
-    if (!store.valid())
-        return false;
-    const QByteArrayList names = namesIn(store.folder.get());
-    return std::any_of(names.begin(), names.end(), [&](const QByteArray &name) {
-        return name.startsWith(entryStart(key)) || name.startsWith(journalStart(key));
-    });
+    std::vector<Entry> taken;
+    for (const QByteArray &name : names)
+        if (isEntryOf(name, keys))
+            takeEntry(store, name, keys, taken, told);
+    return taken;
 }
 
 void dropWaiting(const Store &store, const std::vector<Entry> &entries)
 {
-    // Not synced: an entry a power cut brings back names a save that is in.
     for (const Entry &entry : entries)
         ::unlinkat(store.folder.get(), entry.name.constData(), 0);
+    if (!entries.empty())
+        syncFolder(store.folder.get());
+}
+
+void setAsideWaiting(const Store &store, const std::vector<Entry> &entries)
+{
+    for (const Entry &entry : entries)
+        putAside(store, entry.name, "undecided.", nullptr);
+    if (!entries.empty())
+        syncFolder(store.folder.get());
+}
+
+bool takeOldWaitingFile(const Store &store, QStringList &told)
+{
+    const int folder = store.folder.get();
+    Descriptor fd;
+    switch (openOwn(folder, OldFileName, fd)) {
+    case Opened::Gone:
+        return true;
+    case Opened::Held:
+        return false;
+    case Opened::Foreign:
+        putAside(store, OldFileName, "damaged.", &told);
+        return true;
+    case Opened::Ours:
+        break;
+    }
+    QByteArray text;
+    bool damaged = !readFrom(fd.get(), MaxEntrySize + 1, text) || text.size() > MaxEntrySize;
+    QList<QByteArray> lines = text.split('\n');
+    if (damaged || lines.takeFirst() != OldHeader) {
+        damaged = true;
+        lines.clear();
+    }
+    struct stat st = {};
+    ::fstat(fd.get(), &st);
+    const QByteArray kept = QByteArray::number(qint64(st.st_mtime) * 1000, 16).rightJustified(12, '0');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].isEmpty())
+            continue;
+        const QList<QByteArray> fields = lines[i].split(' ');
+        MatchResults m;
+        const QByteArray path = QByteArray::fromHex(fields[0]);
+        const Reached records = reachPath(path);
+        if (!parseMatch(fields, 1, m) || !path.startsWith('/')) {
+            damaged = true; // kept aside whole, with the matches that did go
+            continue;
+        }
+        // The same name each time, so that a game killed half way through
+        // makes none of them twice.
+        const QByteArray key = records.ok() ? recordsKey(records) : writtenKey(QFile::decodeName(path));
+        const QByteArray chance =
+            QCryptographicHash::hash(text + QByteArray::number(i), QCryptographicHash::Sha1).toHex().left(8);
+        if (!writeEntry(folder, entryStart(key) + kept + chance,
+                        EntryHeader + hexOrDash(key) + ' ' + matchText(m) + '\n'))
+            return false; // the file stays, for a later save
+    }
+    if (!syncFolder(folder))
+        return false;
+    if (damaged)
+        putAside(store, OldFileName, "damaged.", &told);
+    else
+        ::unlinkat(folder, OldFileName, 0);
+    ::unlinkat(folder, "unsaved-results.lock", 0); // its games' turns
+    syncFolder(folder);
+    return true;
 }
 
 } // namespace kemlot

@@ -3,7 +3,7 @@
 
 #include "ui/FixedWindow.h"
 
-#include "core/Game.h"
+#include "core/KeyCodes.h"
 #include "ui/Keys.h"
 #include "ui/WindowStack.h"
 

@@ -3,7 +3,7 @@
 
 #include "ui/Keys.h"
 
-#include "core/Game.h"
+#include "core/KeyCodes.h"
 
 #include <QDeadlineTimer>
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 
 #include "ui_SplScr.h"
 
-#include "core/Game.h"
+#include "core/KeyCodes.h"
 #include "ui/AccessibleText.h"
 #include "ui/Jpeg.h"
 #include "ui/Keys.h"

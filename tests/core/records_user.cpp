@@ -15,8 +15,9 @@
 //       reason, where the file may not be read, else 0.
 //   records_user finish PATH STORE NAME1 POINTS1 NAME2 POINTS2 SPEED [--as ...]
 //       ends a match as the game does: saves its results with those that
-//       wait in STORE; says "saved", "kept in FOLDER" or "lost: REASON";
-//       exits 0, 3 or 1.
+//       wait in STORE; says "saved", "kept in FOLDER" or "lost: REASON",
+//       and each waiting match it cannot place ("cannot know: NAME1
+//       POINTS1 NAME2 POINTS2 SPEED"); exits 0, 3 or 1.
 //   records_user stop PATH STORE [--as ...]
 //       what Stop and the program's end do: one short try to save the
 //       results that wait; exits 0 when nothing waits any more.
@@ -29,8 +30,8 @@
 
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
-#include "core/WaitingResults.h"
 #include "support/Users.h"
+#include "support/Waiting.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -78,7 +79,7 @@ int main(int argc, char *argv[])
         const qint64 until = std::atoll(argv[4]);
         int reads = 0, torn = 0;
         while (QDateTime::currentMSecsSinceEpoch() < until) {
-            const QByteArray bytes = kemlot::readRecordsFile(path);
+            const QByteArray bytes = kemlot::readRecords(path).bytes;
             ++reads;
             if (kemlot::encodeRecordTables(kemlot::decodeRecordTables(bytes)) != bytes)
                 ++torn;
@@ -100,6 +101,10 @@ int main(int argc, char *argv[])
                                                                     QString::fromLocal8Bit(argv[3]));
         for (const QString &aside : outcome.setAside)
             std::printf("set aside %s\n", qPrintable(aside));
+        for (const kemlot::UndecidedMatch &u : outcome.undecided)
+            std::printf("cannot know%s: %s %d %s %d %d\n", u.fileReset ? " (file reset)" : "",
+                        u.results.rec1.Name.constData(), u.results.rec1.Points,
+                        u.results.rec2.Name.constData(), u.results.rec2.Points, u.results.speedLevel);
         if (outcome.status)
             std::puts("saved");
         else if (!outcome.keptIn.isEmpty())

@@ -11,9 +11,9 @@
 #include "core/RecordTables.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
-#include "core/WaitingResults.h"
 #include "support/Files.h"
 #include "support/Users.h"
+#include "support/Waiting.h"
 
 #include <QDir>
 #include <QFile>
@@ -271,9 +271,20 @@ struct Case
         const RecordTables tables = decodeRecordTables(bytes);
         expect(encodeRecordTables(tables) == bytes,
                QStringLiteral("the records file is not whole (%1 bytes)").arg(bytes.size()));
-        QList<Match> once{Earlier, Waiting, Clean};
+        QList<Match> once{Earlier, Clean};
         if (othersSave)
             once << Others;
+        // The waiting match is in once, or, where another player's save
+        // came between, the clean game may say it cannot know, and leave
+        // it aside: never saved again.
+        const bool told = clean.output.contains("cannot know: " + Waiting.one + ' ');
+        expect(!told || othersSave,
+               "the clean game could not place the waiting match: " + QString::fromLocal8Bit(clean.output));
+        if (told)
+            expect(timesIn(tables, Waiting.one) <= 1 && timesIn(tables, Waiting.two) <= 1,
+                   QStringLiteral("the waiting match is in the records more than once"));
+        else
+            once << Waiting;
         for (const Match &match : once)
             for (const QByteArray &name : {match.one, match.two})
                 expect(timesIn(tables, name) == 1,
@@ -285,7 +296,9 @@ struct Case
                    .arg(timesIn(tables, Killed.two)));
 
         expect(readWaiting(store, records).isEmpty(), QStringLiteral("results still wait"));
-        expect(namesIn(store).isEmpty(), "left in Ann's store: " + namesIn(store).join(' '));
+        const QStringList left =
+            namesIn(store).filter(QRegularExpression(told ? "^(?!undecided\\.e\\.)" : ""));
+        expect(left.isEmpty(), "left in Ann's store: " + left.join(' '));
         expect(namesIn(dir.filePath("records")) == QStringList{"stat.stt"},
                "left beside the records: " + namesIn(dir.filePath("records")).join(' '));
         const struct stat st = statOf(records);

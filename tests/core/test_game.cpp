@@ -8,6 +8,7 @@
 #include "core/RecordsFormat.h"
 #include "support/Files.h"
 #include "support/MatchDriver.h"
+#include "support/Waiting.h"
 
 #include <QDir>
 #include <QFile>

@@ -333,8 +333,10 @@ void TestRecords::damagedFilesKeepTheWholeEntriesBefore_data()
     QTest::newRow("length 2^31 - 1") << entries(1) + entry(5, "", 0x7fffffff) << 1 << false;
     QTest::newRow("length 24 is whole") << entries(1) + entry(5, QByteArray(24, 'a')) << 2 << true;
     QTest::newRow("60 entries") << entries(60) << 60 << true;
-    QTest::newRow("61 entries") << entries(61) << 60 << false;
-    QTest::newRow("huge file") << entries(60) + QByteArray(1 << 20, '\0') << 60 << false;
+    // What follows 60 whole entries is what a longer file left when a
+    // shorter one was written over it: the file is whole.
+    QTest::newRow("61 entries") << entries(61) << 60 << true;
+    QTest::newRow("huge file") << entries(60) + QByteArray(1 << 20, '\0') << 60 << true;
 }
 
 void TestRecords::damagedFilesKeepTheWholeEntriesBefore()

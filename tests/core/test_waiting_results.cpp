@@ -10,9 +10,9 @@
 #include "core/RecordTables.h"
 #include "core/RecordsFormat.h"
 #include "core/RecordsWrite.h"
-#include "core/WaitingResults.h"
 #include "support/Files.h"
 #include "support/Users.h"
+#include "support/Waiting.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -174,10 +174,9 @@ void TestWaitingResults::waitingMatchGoesInOnceWhateverTheStateFolderMeets_data(
 }
 
 // A's match waits; then the state folder fills up, or the store becomes
-// read-only. Every later match is saved; A goes in once: with the full
-// folder at the next save (taking a waiting match away needs no space),
-// with the read-only one once it can be written again, never before
-// (nothing could mark it as carried).
+// read-only. Every later match is saved; A goes in once, once the store
+// can be written again, never before: a save carries a waiting match only
+// with a journal of its own in the store (core/Journal.h).
 void TestWaitingResults::waitingMatchGoesInOnceWhateverTheStateFolderMeets()
 {
     REQUIRE_ROOT();
@@ -203,13 +202,14 @@ void TestWaitingResults::waitingMatchGoesInOnceWhateverTheStateFolderMeets()
         const Run run = finish(match);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(timesIn(records, match + "1"), 1);
-        QCOMPARE(timesIn(records, "A1"), fault == "full" ? 1 : 0);
+        QCOMPARE(timesIn(records, "A1"), 0);
     }
-    if (fault == "read-only") {
+    if (fault == "full")
+        QVERIFY(QFile::remove(state + "/filler"));
+    else
         QVERIFY(own(store, Ann, 0700));
-        QCOMPARE(runAs({"stop", records, store}, Ann).exitCode, 0);
-        QCOMPARE(finish("D").exitCode, 0);
-    }
+    QCOMPARE(runAs({"stop", records, store}, Ann).exitCode, 0);
+    QCOMPARE(finish("D").exitCode, 0);
     QCOMPARE(timesIn(records, "A1"), 1);
     QCOMPARE(timesIn(records, "A2"), 1);
     QVERIFY(readWaiting(store, records).isEmpty());
@@ -267,9 +267,9 @@ void TestWaitingResults::pipesInTheStoreBlockNothing()
     REQUIRE_ROOT();
     QVERIFY(makeMatchWait());
     const QByteArray hash =
-        QCryptographicHash::hash(recordsKey(records), QCryptographicHash::Sha1).toHex().left(8);
-    const QString entry = store + "/e." + hash + ".0000000000011000000.waiting";
-    for (const QString &pipe : {entry, store + "/j." + hash + ".Fifo01", store + "/t.Fifo02"}) {
+        QCryptographicHash::hash(waitingKeys(records).first(), QCryptographicHash::Sha1).toHex().left(8);
+    const QString entry = store + "/e." + hash + ".00000000000110000000";
+    for (const QString &pipe : {entry, store + "/c." + hash + ".Fifo01", store + "/t.Fifo02"}) {
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         QVERIFY(own(pipe, Ann, 0600));
     }
@@ -309,6 +309,10 @@ void TestWaitingResults::hugeSharedFileOfAnotherUserIsNeverCopied()
     QCOMPARE(QDir(shared).entryList(copies, QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(QDir(store).entryList(copies, QDir::Files | QDir::Hidden), QStringList());
 
+    // Damaged inside its tables: after 14 entries one with a name of 25
+    // characters, then nothing.
+    QVERIFY(writeAll(records, encodeRecordTables(defaultRecordTables()).left(14 * 36) +
+                                  QByteArray("\0\0\0\0\x19\0\0\0", 8)));
     QCOMPARE(::truncate(QFile::encodeName(records).constData(), 2 * MaxRecordsFileSize), 0);
     QCOMPARE(finish("C").exitCode, 0);
     const QStringList made = QDir(shared).entryList(copies, QDir::Files);

@@ -66,10 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     RecordTables expected;
     std::size_t filled = 0;
-    wholeEntries(data, size, expected, filled);
+    const int entries = wholeEntries(data, size, expected, filled);
     check(tables == expected, "whole entries not kept exactly, or later slots not default");
-    // What a save takes for a file it can use whole, and keeps a copy of otherwise.
-    check(used == qsizetype(filled), "the bytes used are not those of the whole entries");
+    // What a save takes for a file it can use whole, and keeps a copy of
+    // otherwise; past 60 entries, what is left counts as used.
+    check(used == qsizetype(entries == StoredEntries ? size : filled),
+          "the bytes used are not those of the whole entries");
 
     check(decodeRecordTables(encodeRecordTables(tables)) == tables, "decode(encode(tables)) differs");
     return 0;

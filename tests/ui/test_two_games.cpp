@@ -8,9 +8,9 @@
 
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
-#include "core/WaitingResults.h"
 #include "support/Files.h"
 #include "support/Users.h"
+#include "support/Waiting.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,0 +1,186 @@
+// SPDX-FileCopyrightText: 2026 the Kemlot developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "core/Journal.h"
+
+#include "core/FileCalls.h"
+#include "core/RecordsFormat.h"
+#include "core/RecordsWrite.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace kemlot {
+
+namespace {
+
+// A header line, a line of fields, a line of the carried entries' names,
+// then the old bytes and the new ones.
+constexpr char JournalHeader[] = "kemlot journal 1\n";
+constexpr qsizetype MaxJournalSize = MaxRestorableSize + MaxRecordsFileSize + 64 * 1024;
+
+QByteArray fieldsOf(const QByteArray &key, const JournalText &j)
+{
+    return key.toHex() + ' ' + (j.way == JournalText::Way::Replace ? "replace" : "in-place") + ' ' +
+           j.records.text() + ' ' + j.written.text() + ' ' +
+           (j.temporary.isEmpty() ? "-" : j.temporary.toHex()) + ' ' + QByteArray::number(j.old.size()) +
+           ' ' + QByteArray::number(j.bytes.size()) + '\n' +
+           (j.entries.isEmpty() ? QByteArray("-") : j.entries.join(' ')) + '\n';
+}
+
+bool parseJournal(const QByteArray &text, const QByteArray &key, JournalText &j)
+{
+    if (!text.startsWith(JournalHeader))
+        return false;
+    const qsizetype start = qsizetype(sizeof JournalHeader - 1);
+    const qsizetype fieldsEnd = text.indexOf('\n', start);
+    const qsizetype entriesEnd = fieldsEnd < 0 ? -1 : text.indexOf('\n', fieldsEnd + 1);
+    if (entriesEnd < 0)
+        return false;
+    QList<QByteArray> fields = text.mid(start, fieldsEnd - start).split(' ');
+    if (fields.size() != 7 || QByteArray::fromHex(fields.takeFirst()) != key ||
+        (fields[0] != "replace" && fields[0] != "in-place"))
+        return false;
+    j.way = fields[0] == "replace" ? JournalText::Way::Replace : JournalText::Way::InPlace;
+    j.records = FileIdentity::fromText(fields[1]);
+    j.written = FileIdentity::fromText(fields[2]);
+    j.temporary = fields[3] == "-" ? QByteArray() : QByteArray::fromHex(fields[3]);
+    bool ok[2] = {};
+    const qsizetype oldSize = fields[4].toLongLong(&ok[0]), newSize = fields[5].toLongLong(&ok[1]);
+    const QByteArray names = text.mid(fieldsEnd + 1, entriesEnd - fieldsEnd - 1);
+    j.entries = names == "-" ? QByteArrayList() : names.split(' ');
+    const QByteArray body = text.mid(entriesEnd + 1);
+    if (!ok[0] || !ok[1] || oldSize < 0 || newSize < 0 || body.size() != oldSize + newSize)
+        return false;
+    j.old = body.left(oldSize);
+    j.bytes = body.mid(oldSize);
+    return true;
+}
+
+// Whether the bytes are the new ones written over the old from the start
+// and stopped part way: the new ones up to some point, the old ones after.
+bool tornBetween(const QByteArray &now, const QByteArray &old, const QByteArray &bytes)
+{
+    qsizetype k = 0;
+    while (k < now.size() && k < bytes.size() && now[k] == bytes[k])
+        ++k;
+    return now.mid(k) == old.mid(k) && now.size() == std::max(k, old.size());
+}
+
+bool writeWhole(int fd, const QByteArray &bytes)
+{
+    return writeFrom(fd, bytes) && fileCalls().ftruncate(fd, off_t(bytes.size())) == 0 && syncFile(fd);
+}
+
+enum class Verdict { In, NotIn, NobodyKnows, FileReset, Unfinished };
+
+Verdict decide(const JournalText &j, const LockedFile &file, const QByteArray &now)
+{
+    const FileIdentity current = identityOf(file.fd.get());
+    if (j.way == JournalText::Way::Replace) {
+        if (current == j.written)
+            return Verdict::In;
+        if (current == j.records)
+            return Verdict::NotIn;
+    } else if (current == j.records) {
+        if (now == j.bytes || (now.size() > j.bytes.size() && now == j.bytes + j.old.mid(j.bytes.size()))) {
+            if (now.size() > j.bytes.size() &&
+                fileCalls().ftruncate(file.fd.get(), off_t(j.bytes.size())) == 0)
+                syncFile(file.fd.get()); // the tail a longer old file left
+            return Verdict::In;
+        }
+        if (now == j.old)
+            return Verdict::NotIn;
+        if (tornBetween(now, j.old, j.bytes))
+            return writeWhole(file.fd.get(), j.bytes) ? Verdict::In : Verdict::Unfinished;
+    }
+    const RecordTables tables = decodeRecordTables(now);
+    if (reachableBySaves(decodeRecordTables(j.bytes), tables))
+        return Verdict::NobodyKnows;
+    if (reachableBySaves(decodeRecordTables(j.old), tables))
+        return Verdict::NotIn;
+    return Verdict::FileReset;
+}
+
+} // namespace
+
+Journal writeJournal(const Store &store, const QByteArray &key, const JournalText &text)
+{
+    Journal journal;
+    const int folder = store.folder.get();
+    journal.fd = makeTemporaryAt(folder, journalStart(key), journal.name);
+    if (!journal.valid())
+        return journal;
+    ::flock(journal.fd.get(), LOCK_EX | LOCK_NB);
+    if (writeFrom(journal.fd.get(), JournalHeader + fieldsOf(key, text) + text.old + text.bytes) &&
+        syncFile(journal.fd.get()) && syncFolder(folder))
+        return journal;
+    const int error = errno ? errno : EIO;
+    dropJournal(store, journal);
+    errno = error;
+    return journal;
+}
+
+void dropJournal(const Store &store, Journal &journal)
+{
+    if (journal.valid())
+        ::unlinkat(store.folder.get(), journal.name.constData(), 0);
+    journal.fd.reset();
+}
+
+Settled settleJournals(const Store &store, const QByteArrayList &names, const QByteArrayList &keys,
+                       const LockedFile &file)
+{
+    Settled settled;
+    const QByteArray &key = keys.first();
+    const int folder = store.folder.get();
+    for (const QByteArray &name : names) {
+        Journal journal;
+        journal.name = name;
+        if (!isTemporaryName(name, journalStart(key)) || openOwn(folder, name, journal.fd) != Opened::Ours)
+            continue; // another game's, alive; or not one of the game's
+        QByteArray text, now;
+        JournalText j;
+        // One cut short was written before the records were touched: it
+        // goes. One of another records file of the same hash is left.
+        const QByteArray start = JournalHeader + key.toHex() + ' ';
+        if (!readFrom(journal.fd.get(), MaxJournalSize + 1, text) ||
+            (!text.startsWith(start) && !start.startsWith(text)))
+            continue;
+        if (!parseJournal(text, key, j)) {
+            dropJournal(store, journal);
+            continue;
+        }
+        if (!readFrom(file.fd.get(), MaxRestorableSize + 1, now)) {
+            settled.error = errno ? errno : EIO;
+            return settled;
+        }
+        const Verdict verdict = decide(j, file, now);
+        if (verdict == Verdict::Unfinished) {
+            settled.error = errno ? errno : EIO;
+            return settled; // the journal is the only copy of the old bytes: it stays
+        }
+        if (verdict == Verdict::In) {
+            dropWaiting(store, takeNamed(store, j.entries, keys, settled.told));
+        } else if (verdict == Verdict::NobodyKnows || verdict == Verdict::FileReset) {
+            const std::vector<Entry> entries = takeNamed(store, j.entries, keys, settled.told);
+            for (const Entry &entry : entries)
+                settled.undecided.append({entry.results, entry.endedMs, verdict == Verdict::FileReset});
+            setAsideWaiting(store, entries);
+        } else if (!j.temporary.isEmpty()) {
+            // Not in: the new file, where it is still there, never took the records' place.
+            Descriptor left(::openat(file.at.folder.get(), j.temporary.constData(),
+                                     O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+            if (left.valid() && identityOf(left.get()) == j.written)
+                ::unlinkat(file.at.folder.get(), j.temporary.constData(), 0);
+        }
+        dropJournal(store, journal);
+    }
+    return settled;
+}
+
+} // namespace kemlot
