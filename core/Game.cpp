@@ -169,9 +169,7 @@ void Game::FinishMatch()
     // The match has ended as any other; the players learn, over the result,
     // where its results are if not in the records, and what else the save
     // met.
-    const SaveStatus &saved = outcome.status;
-    if (!saved || !saved.unsure.isEmpty() || !saved.damagedCopy.isEmpty() || !outcome.setAside.isEmpty())
-        port.tellRecords(QFileInfo(records).absoluteFilePath(), outcome);
+    tell(outcome);
 }
 
 void Game::showHeadings()
@@ -222,10 +220,25 @@ void Game::StopMatch()
     saveWaitingResults();
 }
 
-void Game::saveWaitingResults()
+void Game::saveWaitingResults(Telling telling)
 {
     // The players were told where the results wait when they were kept.
-    saveWithWaiting({}, records, waiting, WaitingSaveTryMs);
+    const SaveOutcome outcome = saveWithWaiting({}, records, waiting, WaitingSaveTryMs, telling);
+    // No match of theirs to tell of: only the waiting matches nobody can place.
+    if (!outcome.undecided.isEmpty()) {
+        SaveOutcome undecided;
+        undecided.status = saved();
+        undecided.undecided = outcome.undecided;
+        tell(undecided);
+    }
+}
+
+void Game::tell(const SaveOutcome &outcome)
+{
+    const SaveStatus &saved = outcome.status;
+    if (!saved || !saved.unsure.isEmpty() || !saved.damagedCopy.isEmpty() || !outcome.setAside.isEmpty() ||
+        !outcome.undecided.isEmpty())
+        port.tellRecords(QFileInfo(records).absoluteFilePath(), outcome);
 }
 
 StatView statView(const GameState &state, StatKind kind)

@@ -66,8 +66,9 @@ public:
     void StartMatch(const QByteArray &nameA, const QByteArray &nameB);
     void StopMatch();
     // One more short try to save results that wait for the records file;
-    // the program calls it as it ends.
-    void saveWaitingResults();
+    // the program calls it as it ends, when the players can no longer be
+    // told anything.
+    void saveWaitingResults(Telling telling = Telling::Told);
 
     // The game window lost the keyboard: no key release can reach it any
     // more, so both keys count as up.
@@ -89,6 +90,8 @@ private:
 
     void press(const Player &p);
     void FinishMatch();
+    // What the players learn of a save, where it is more than that it went in.
+    void tell(const SaveOutcome &outcome);
     void showHeadings();
 
     WindowPort &port;

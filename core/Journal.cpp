@@ -133,7 +133,7 @@ void dropJournal(const Store &store, Journal &journal)
 }
 
 Settled settleJournals(const Store &store, const QByteArrayList &names, const QByteArrayList &keys,
-                       const LockedFile &file)
+                       const LockedFile &file, bool tellable)
 {
     Settled settled;
     const QByteArray &key = keys.first();
@@ -166,6 +166,9 @@ Settled settleJournals(const Store &store, const QByteArrayList &names, const QB
         }
         if (verdict == Verdict::In) {
             dropWaiting(store, takeNamed(store, j.entries, keys, settled.told));
+        } else if (!tellable && (verdict == Verdict::NobodyKnows || verdict == Verdict::FileReset)) {
+            settled.held += j.entries;
+            continue;
         } else if (verdict == Verdict::NobodyKnows || verdict == Verdict::FileReset) {
             const std::vector<Entry> entries = takeNamed(store, j.entries, keys, settled.told);
             for (const Entry &entry : entries)

@@ -85,14 +85,17 @@ void dropJournal(const Store &store, Journal &journal);
 // What the journals of earlier saves among the store's names left, settled
 // by the rule above; the file's bytes are as they are now afterwards. error
 // is set where a write could not be finished: this save must not go on.
+// Where nobody would be told of matches that cannot be placed (the program
+// is ending), their journal stays, and so do its entries (held).
 struct Settled
 {
     int error = 0;
     QList<UndecidedMatch> undecided;
+    QByteArrayList held;
     QStringList told; // entries set aside as damaged
 };
 // keys: the records file's, its own first (core/WaitingResults.h).
 Settled settleJournals(const Store &store, const QByteArrayList &names, const QByteArrayList &keys,
-                       const LockedFile &file);
+                       const LockedFile &file, bool tellable);
 
 } // namespace kemlot

@@ -110,8 +110,8 @@ bool hasWaiting(const Store &store, const QByteArrayList &keys)
 
 // The save itself, one straight path: settle what earlier saves left, take
 // the waiting results, encode, write the journal, commit, drop.
-SaveStatus save(const QList<MatchResults> &results, const QString &path, int waitMs, Store &store,
-                const QString &storePath, SaveOutcome &outcome)
+SaveStatus save(const QList<MatchResults> &results, const QString &path, int waitMs, Telling telling,
+                Store &store, const QString &storePath, SaveOutcome &outcome)
 {
     LockedFile file;
     if (SaveStatus locked = lockForSave(path, file, waitMs); !locked)
@@ -123,13 +123,15 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
     if (store.valid()) {
         const bool migrated = takeOldWaitingFile(store, outcome.setAside);
         bool whole = false;
-        const QByteArrayList names = namesIn(store.folder.get(), StoreNames, false, &whole);
-        const Settled settled = settleJournals(store, names, keys, file);
+        QByteArrayList names = namesIn(store.folder.get(), StoreNames, false, &whole);
+        const Settled settled = settleJournals(store, names, keys, file, telling == Telling::Told);
         outcome.undecided = settled.undecided;
         outcome.setAside += settled.told;
         if (settled.error)
             return failed(settled.error);
         // Taken only where every journal that might carry them was seen.
+        for (const QByteArray &name : settled.held)
+            names.removeAll(name);
         if (migrated && whole)
             entries = takeWaiting(store, names, keys, outcome.setAside);
     }
@@ -269,7 +271,7 @@ RecordTables LoadRecordTables(const QString &path)
 }
 
 SaveOutcome saveWithWaiting(const QList<MatchResults> &results, const QString &path, const QString &storePath,
-                            int waitMs)
+                            int waitMs, Telling telling)
 {
     ignoreFileSizeSignal();
     const SessionEndWaits waits;
@@ -282,7 +284,7 @@ SaveOutcome saveWithWaiting(const QList<MatchResults> &results, const QString &p
             return outcome;
         }
     }
-    outcome.status = save(results, path, waitMs, store, storePath, outcome);
+    outcome.status = save(results, path, waitMs, telling, store, storePath, outcome);
     if (outcome.status || results.isEmpty() || storePath.isEmpty())
         return outcome;
     if (!store.valid())

@@ -128,9 +128,12 @@ struct SaveOutcome
 // reader could not use whole is copied first. Leftover temporary files of
 // killed games go. Not saved, these results wait in the store. No store
 // given, none is used. A signal that ends the session (SIGTERM, SIGHUP,
-// SIGINT) while it runs ends the program only once it is done.
+// SIGINT) while it runs ends the program only once it is done. Where the
+// players will not be told (the program is ending), waiting matches that
+// cannot be placed are left as they are, for a later game to tell.
+enum class Telling { Told, Untold };
 SaveOutcome saveWithWaiting(const QList<MatchResults> &results, const QString &path, const QString &store,
-                            int waitMs = RecordsLockWaitMs);
+                            int waitMs = RecordsLockWaitMs, Telling telling = Telling::Told);
 SaveStatus SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel,
                     const QString &path = RecordsFileName);
 

@@ -131,7 +131,7 @@ void TfrmKemlot::N2Click()
 
 void TfrmKemlot::endProgram()
 {
-    match.saveWaitingResults();
+    match.saveWaitingResults(Telling::Untold);
     endProcess();
 }
 

@@ -3,10 +3,15 @@
 
 #include "ui/SaveNews.h"
 
+#include "core/CodePage.h"
 #include "core/RecordsFile.h"
+#include "core/Speed.h"
 #include "ui/Message.h"
 
+#include <QDateTime>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace kemlot::ui {
 
@@ -45,6 +50,29 @@ void showSaveNews(const QString &path, const SaveOutcome &outcome)
                     "The results of this match are in the records file\n%1,\nbut its folder could not "
                     "be synced (%2): a power cut now might still lose them.")
                     .arg(path, status.unsure);
+    if (!outcome.undecided.isEmpty()) {
+        QStringList matches;
+        for (const UndecidedMatch &u : outcome.undecided) {
+            const MatchResults &m = u.results;
+            matches << QStringLiteral("%1 %2, %3 %4 (%5), ended %6")
+                           .arg(fromCp1251(m.rec1.Name))
+                           .arg(m.rec1.Points)
+                           .arg(fromCp1251(m.rec2.Name))
+                           .arg(m.rec2.Points)
+                           .arg(QLatin1String(speed(m.speedLevel).name),
+                                QDateTime::fromMSecsSinceEpoch(u.endedMs).toString(
+                                    QStringLiteral("yyyy-MM-dd hh:mm")));
+        }
+        const bool reset = std::any_of(outcome.undecided.begin(), outcome.undecided.end(),
+                                       [](const UndecidedMatch &u) { return u.fileReset; });
+        told << QStringLiteral("A save into the records file\n%1\nwas cut short, and since then %2. Whether "
+                               "these waiting matches went in cannot be known, so they are not saved "
+                               "again:\n%3")
+                    .arg(path,
+                         reset ? QStringLiteral("the file has been reset or changed by hand")
+                               : QStringLiteral("another game has saved into it"),
+                         matches.join(QLatin1Char('\n')));
+    }
     if (!outcome.setAside.isEmpty())
         told << QStringLiteral("Waiting results that could not be read were set aside, unsaved:\n%1")
                     .arg(outcome.setAside.join(QLatin1Char('\n')));
