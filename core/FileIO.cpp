@@ -58,22 +58,15 @@ bool lockWithin(int fd, int operation, qint64 ms)
     }
 }
 
-ssize_t readAt(int fd, char *data, std::size_t size, off_t offset)
-{
-    for (;;) {
-        const ssize_t n = ::pread(fd, data, size, offset);
-        if (n >= 0 || errno != EINTR)
-            return n;
-    }
-}
-
 bool readFrom(int fd, qsizetype limit, QByteArray &out)
 {
     out.clear();
     char chunk[4096];
     while (out.size() < limit) {
-        const ssize_t n = readAt(
+        const ssize_t n = ::pread(
             fd, chunk, std::size_t(std::min<qsizetype>(sizeof chunk, limit - out.size())), off_t(out.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             return n == 0;
         out.append(chunk, n);
@@ -128,7 +121,7 @@ QByteArrayList namesIn(int folder, int limit, bool goOn, bool *whole)
     if (!entries)
         return names;
     const auto closeEntries = qScopeGuard([&] { ::closedir(entries); });
-    const QByteArray key = identityOf(::dirfd(entries)).text();
+    const QByteArray key = identityOf(::dirfd(entries));
     const long at = goOn ? stopped.take(key) : 0;
     if (at != 0)
         ::seekdir(entries, at);
@@ -177,44 +170,21 @@ Opened openOwn(int folder, const QByteArray &name, Descriptor &fd)
     return Opened::Ours;
 }
 
-QByteArray FileIdentity::text() const
-{
-    return QByteArray::number(device) + ':' + QByteArray::number(inode) + ':' + QByteArray::number(born);
-}
-
-FileIdentity FileIdentity::fromText(const QByteArray &text)
-{
-    const QList<QByteArray> parts = text.split(':');
-    if (parts.size() != 3)
-        return {};
-    return {parts[0].toULongLong(), parts[1].toULongLong(), parts[2].toLongLong()};
-}
-
-FileIdentity identityOf(int fd)
+QByteArray identityOf(int fd)
 {
     struct statx st = {};
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0)
         return {};
     const qint64 born =
-        (st.stx_mask & STATX_BTIME) ? qint64(st.stx_btime.tv_sec) * 1000000000 + st.stx_btime.tv_nsec : 0;
-    return {quint64(::makedev(st.stx_dev_major, st.stx_dev_minor)), quint64(st.stx_ino), born};
-}
-
-QByteArray folderOf(const QByteArray &name)
-{
-    const qsizetype slash = name.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
+        (st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec * 1000000000LL + st.stx_btime.tv_nsec : 0;
+    return QByteArray::number(quint64(::makedev(st.stx_dev_major, st.stx_dev_minor))) + ':' +
+           QByteArray::number(quint64(st.stx_ino)) + ':' + QByteArray::number(born);
 }
 
 bool writeFrom(int fd, QByteArrayView bytes, qsizetype *written)
 {
-    qsizetype done = 0;
-    const auto reached = qScopeGuard([&] {
-        if (written)
-            *written = done;
-    });
+    qsizetype scratch = 0, &done = written ? *written : scratch;
+    done = 0;
     while (done < bytes.size()) {
         const ssize_t n =
             fileCalls().pwrite(fd, bytes.data() + done, std::size_t(bytes.size() - done), off_t(done));

@@ -12,7 +12,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <cstddef>
 #include <utility>
 
 #include <sys/stat.h>
@@ -62,9 +61,6 @@ bool sameFile(const struct stat &a, const struct stat &b);
 // flock, waiting at most ms for it; errno EWOULDBLOCK when the wait ran out.
 bool lockWithin(int fd, int operation, qint64 ms);
 
-// pread, on through interruptions.
-ssize_t readAt(int fd, char *data, std::size_t size, off_t offset);
-
 // Reads from the start of a file, at most limit bytes; false on an error.
 bool readFrom(int fd, qsizetype limit, QByteArray &out);
 
@@ -73,9 +69,6 @@ bool readFrom(int fd, qsizetype limit, QByteArray &out);
 bool writeFrom(int fd, QByteArrayView bytes, qsizetype *written = nullptr);
 
 bool syncFile(int fd);
-
-// The folder of a file's name: "." for a bare name.
-QByteArray folderOf(const QByteArray &name);
 
 // Syncs a folder, given by a descriptor of any kind, so that a rename or an
 // unlink there reaches the disk; false, with errno, where it does not.
@@ -105,19 +98,9 @@ void removeLeftovers(int folder, const QByteArrayList &names, const QByteArray &
 enum class Opened { Ours, Held, Gone, Foreign };
 Opened openOwn(int folder, const QByteArray &name, Descriptor &fd);
 
-// What identifies a file beyond its name: device, inode and, where the file
-// system keeps it, birth time, so that an inode number used again for
-// another file is not taken for the first one.
-struct FileIdentity
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 born = 0; // nanoseconds since the epoch; 0 where unknown
-
-    QByteArray text() const;
-    static FileIdentity fromText(const QByteArray &text);
-    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
-};
-FileIdentity identityOf(int fd);
+// What tells a file from any other, also from one that has its inode
+// number later: device, inode and, where the file system keeps it, birth
+// time, as text; empty where the file cannot be looked at.
+QByteArray identityOf(int fd);
 
 } // namespace kemlot

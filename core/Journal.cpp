@@ -18,43 +18,40 @@ namespace kemlot {
 
 namespace {
 
-// A header line, a line of fields, a line of the carried entries' names,
-// then the old bytes and the new ones.
+// A header line, a line of fields (the key, the way, the two identities,
+// the new file's name, the two sizes and the carried entries' names), then
+// the old bytes and the new ones.
 constexpr char JournalHeader[] = "kemlot journal 1\n";
 constexpr qsizetype MaxJournalSize = MaxRestorableSize + MaxRecordsFileSize + 64 * 1024;
 
 QByteArray fieldsOf(const QByteArray &key, const JournalText &j)
 {
-    return key.toHex() + ' ' + (j.way == JournalText::Way::Replace ? "replace" : "in-place") + ' ' +
-           j.records.text() + ' ' + j.written.text() + ' ' +
-           (j.temporary.isEmpty() ? "-" : j.temporary.toHex()) + ' ' + QByteArray::number(j.old.size()) +
-           ' ' + QByteArray::number(j.bytes.size()) + '\n' +
-           (j.entries.isEmpty() ? QByteArray("-") : j.entries.join(' ')) + '\n';
+    return QByteArrayList{key.toHex(),
+                          j.way == JournalText::Way::Replace ? "replace" : "in-place",
+                          j.records,
+                          j.written,
+                          j.temporary.isEmpty() ? "-" : j.temporary.toHex(),
+                          QByteArray::number(j.old.size()),
+                          QByteArray::number(j.bytes.size())}
+               .join(' ') +
+           (j.entries.isEmpty() ? QByteArray() : ' ' + j.entries.join(' ')) + '\n';
 }
 
 bool parseJournal(const QByteArray &text, const QByteArray &key, JournalText &j)
 {
-    if (!text.startsWith(JournalHeader))
+    const qsizetype start = qsizetype(sizeof JournalHeader - 1), end = text.indexOf('\n', start);
+    const QByteArrayList fields = text.mid(start, end - start).split(' ');
+    if (!text.startsWith(JournalHeader) || end < 0 || fields.size() < 7 ||
+        QByteArray::fromHex(fields[0]) != key)
         return false;
-    const qsizetype start = qsizetype(sizeof JournalHeader - 1);
-    const qsizetype fieldsEnd = text.indexOf('\n', start);
-    const qsizetype entriesEnd = fieldsEnd < 0 ? -1 : text.indexOf('\n', fieldsEnd + 1);
-    if (entriesEnd < 0)
-        return false;
-    QList<QByteArray> fields = text.mid(start, fieldsEnd - start).split(' ');
-    if (fields.size() != 7 || QByteArray::fromHex(fields.takeFirst()) != key ||
-        (fields[0] != "replace" && fields[0] != "in-place"))
-        return false;
-    j.way = fields[0] == "replace" ? JournalText::Way::Replace : JournalText::Way::InPlace;
-    j.records = FileIdentity::fromText(fields[1]);
-    j.written = FileIdentity::fromText(fields[2]);
-    j.temporary = fields[3] == "-" ? QByteArray() : QByteArray::fromHex(fields[3]);
-    bool ok[2] = {};
-    const qsizetype oldSize = fields[4].toLongLong(&ok[0]), newSize = fields[5].toLongLong(&ok[1]);
-    const QByteArray names = text.mid(fieldsEnd + 1, entriesEnd - fieldsEnd - 1);
-    j.entries = names == "-" ? QByteArrayList() : names.split(' ');
-    const QByteArray body = text.mid(entriesEnd + 1);
-    if (!ok[0] || !ok[1] || oldSize < 0 || newSize < 0 || body.size() != oldSize + newSize)
+    j.way = fields[1] == "replace" ? JournalText::Way::Replace : JournalText::Way::InPlace;
+    j.records = fields[2];
+    j.written = fields[3];
+    j.temporary = fields[4] == "-" ? QByteArray() : QByteArray::fromHex(fields[4]);
+    const qsizetype oldSize = fields[5].toLongLong(), newSize = fields[6].toLongLong();
+    j.entries = fields.mid(7);
+    const QByteArray body = text.mid(end + 1);
+    if (oldSize < 0 || newSize < 0 || body.size() != oldSize + newSize)
         return false;
     j.old = body.left(oldSize);
     j.bytes = body.mid(oldSize);
@@ -80,7 +77,7 @@ enum class Verdict { In, NotIn, NobodyKnows, FileReset, Unfinished };
 
 Verdict decide(const JournalText &j, const LockedFile &file, const QByteArray &now)
 {
-    const FileIdentity current = identityOf(file.fd.get());
+    const QByteArray current = identityOf(file.fd.get());
     if (j.way == JournalText::Way::Replace) {
         if (current == j.written)
             return Verdict::In;
@@ -132,11 +129,10 @@ void dropJournal(const Store &store, Journal &journal)
     journal.fd.reset();
 }
 
-Settled settleJournals(const Store &store, const QByteArrayList &names, const QByteArrayList &keys,
+Settled settleJournals(const Store &store, const QByteArrayList &names, const QByteArray &key,
                        const LockedFile &file, bool tellable)
 {
     Settled settled;
-    const QByteArray &key = keys.first();
     const int folder = store.folder.get();
     for (const QByteArray &name : names) {
         Journal journal;
@@ -165,12 +161,12 @@ Settled settleJournals(const Store &store, const QByteArrayList &names, const QB
             return settled; // the journal is the only copy of the old bytes: it stays
         }
         if (verdict == Verdict::In) {
-            dropWaiting(store, takeNamed(store, j.entries, keys, settled.told));
+            dropWaiting(store, takeWaiting(store, j.entries, key, settled.told));
         } else if (!tellable && (verdict == Verdict::NobodyKnows || verdict == Verdict::FileReset)) {
             settled.held += j.entries;
             continue;
         } else if (verdict == Verdict::NobodyKnows || verdict == Verdict::FileReset) {
-            const std::vector<Entry> entries = takeNamed(store, j.entries, keys, settled.told);
+            const std::vector<Entry> entries = takeWaiting(store, j.entries, key, settled.told);
             for (const Entry &entry : entries)
                 settled.undecided.append({entry.results, entry.endedMs, verdict == Verdict::FileReset});
             setAsideWaiting(store, entries);

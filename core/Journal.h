@@ -60,8 +60,8 @@ struct JournalText
 {
     enum class Way { Replace, InPlace };
     Way way = Way::Replace;
-    FileIdentity records; // the records file when the save read it
-    FileIdentity written; // the new file put in its place (Replace)
+    QByteArray records;   // the records file when the save read it
+    QByteArray written;   // the new file put in its place (Replace)
     QByteArray temporary; // the new file's name beside the records (Replace)
     QByteArrayList entries;
     QByteArray old;
@@ -94,8 +94,7 @@ struct Settled
     QByteArrayList held;
     QStringList told; // entries set aside as damaged
 };
-// keys: the records file's, its own first (core/WaitingResults.h).
-Settled settleJournals(const Store &store, const QByteArrayList &names, const QByteArrayList &keys,
+Settled settleJournals(const Store &store, const QByteArrayList &names, const QByteArray &key,
                        const LockedFile &file, bool tellable);
 
 } // namespace kemlot

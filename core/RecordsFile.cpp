@@ -13,7 +13,6 @@
 
 #include <QFile>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 
@@ -29,20 +28,12 @@ namespace {
 // is swept a part at every save.
 constexpr int SweptNames = 512;
 
-// A file-size limit below the records' size fails the write (EFBIG)
-// rather than ending the game with the results nowhere.
-void ignoreFileSizeSignal()
-{
-    static const bool ignored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-    Q_UNUSED(ignored);
-}
-
 // The end of the session (a log-out sends SIGTERM, a closed terminal
-// SIGHUP, Ctrl+C SIGINT) waits while a save runs, so that the match is
-// saved or kept; outside a save it ends the program as it would have.
-constexpr int SessionEnds[] = {SIGTERM, SIGHUP, SIGINT};
-std::atomic<bool> saving{false};
-volatile std::sig_atomic_t ended = 0;
+// SIGHUP, Ctrl+C SIGINT) waits while a save runs, so that its match is
+// saved or kept; outside a save it ends the program as it would have. A
+// file-size limit below the records' size fails the write (EFBIG) rather
+// than ending the game with the results nowhere.
+volatile std::sig_atomic_t saving = 0, ended = 0;
 
 void endNow(int signal)
 {
@@ -52,59 +43,36 @@ void endNow(int signal)
 
 void onSessionEnd(int signal)
 {
-    if (saving)
-        ended = signal;
-    else
+    ended = signal;
+    if (!saving)
         endNow(signal);
 }
 
-class SessionEndWaits
+struct SessionEndWaits
 {
-public:
     SessionEndWaits()
     {
-        for (const int signal : SessionEnds) {
-            struct sigaction was = {};
-            // One the program has set aside (ignored, or its own) stays so.
-            if (::sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_DFL) {
-                struct sigaction mine = {};
-                mine.sa_handler = onSessionEnd;
-                ::sigaction(signal, &mine, nullptr);
-            }
-        }
-        saving = true;
+        std::signal(SIGXFSZ, SIG_IGN);
+        for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+            if (const auto was = std::signal(signal, onSessionEnd); was != SIG_DFL && was != onSessionEnd)
+                std::signal(signal, was); // one the program has set aside stays so
+        saving = 1;
     }
     ~SessionEndWaits()
     {
-        saving = false;
+        saving = 0;
         if (ended)
             endNow(ended);
     }
-    SessionEndWaits(const SessionEndWaits &) = delete;
-    SessionEndWaits &operator=(const SessionEndWaits &) = delete;
 };
 
-// The keys the store may hold results of the records file under: the file
-// reached, then the path as written, where a save could not walk it.
-QByteArrayList keysOf(const Reached &records, const QString &path)
+bool hasWaiting(const Store &store, const QByteArray &key)
 {
-    QByteArrayList keys;
-    if (records.ok())
-        keys << recordsKey(records);
-    if (const QByteArray written = writtenKey(path); !written.isEmpty())
-        keys << written;
-    return keys;
-}
-
-bool hasWaiting(const Store &store, const QByteArrayList &keys)
-{
-    if (!store.valid())
-        return false;
-    const QByteArrayList names = namesIn(store.folder.get(), StoreNames, false);
+    const QByteArrayList names =
+        store.valid() ? namesIn(store.folder.get(), StoreNames, false) : QByteArrayList();
     return std::any_of(names.begin(), names.end(), [&](const QByteArray &name) {
-        return name == "unsaved-results" || std::any_of(keys.begin(), keys.end(), [&](const QByteArray &key) {
-                   return name.startsWith(entryStart(key)) || name.startsWith(journalStart(key));
-               });
+        return name.startsWith(entryStart(key)) || name.startsWith(journalStart(key)) ||
+               name == "unsaved-results";
     });
 }
 
@@ -116,15 +84,14 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
     LockedFile file;
     if (SaveStatus locked = lockForSave(path, file, waitMs); !locked)
         return locked;
-    const QByteArrayList keys = keysOf(file.at, path);
-    const QByteArray &key = keys.first();
+    const QByteArray key = recordsKey(path);
 
     std::vector<Entry> entries;
     if (store.valid()) {
         const bool migrated = takeOldWaitingFile(store, outcome.setAside);
         bool whole = false;
         QByteArrayList names = namesIn(store.folder.get(), StoreNames, false, &whole);
-        const Settled settled = settleJournals(store, names, keys, file, telling == Telling::Told);
+        const Settled settled = settleJournals(store, names, key, file, telling == Telling::Told);
         outcome.undecided = settled.undecided;
         outcome.setAside += settled.told;
         if (settled.error)
@@ -133,7 +100,7 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
         for (const QByteArray &name : settled.held)
             names.removeAll(name);
         if (migrated && whole)
-            entries = takeWaiting(store, names, keys, outcome.setAside);
+            entries = takeWaiting(store, names, key, outcome.setAside);
     }
     if (entries.empty() && results.isEmpty())
         return saved();
@@ -273,13 +240,12 @@ RecordTables LoadRecordTables(const QString &path)
 SaveOutcome saveWithWaiting(const QList<MatchResults> &results, const QString &path, const QString &storePath,
                             int waitMs, Telling telling)
 {
-    ignoreFileSizeSignal();
     const SessionEndWaits waits;
     SaveOutcome outcome;
     Store store = storePath.isEmpty() ? Store() : openStore(storePath, false);
     // Nothing to save but what may wait, and nothing waits (the usual Stop).
     if (results.isEmpty()) {
-        if (!hasWaiting(store, keysOf(reachPath(QFile::encodeName(path)), path))) {
+        if (!hasWaiting(store, recordsKey(path))) {
             outcome.status = saved();
             return outcome;
         }
@@ -293,13 +259,8 @@ SaveOutcome saveWithWaiting(const QList<MatchResults> &results, const QString &p
         outcome.notKept = store.refused.isEmpty() ? systemReason(ENOENT) : store.refused;
         return outcome;
     }
-    const QByteArrayList keys = keysOf(reachPath(QFile::encodeName(path)), path);
-    if (keys.isEmpty()) {
-        outcome.notKept = systemReason(ENAMETOOLONG);
-        return outcome;
-    }
     for (const MatchResults &match : results) {
-        if (!keepWaiting(store, keys.first(), match, outcome.notKept))
+        if (!keepWaiting(store, recordsKey(path), match, outcome.notKept))
             return outcome;
     }
     outcome.keptIn = store.path;

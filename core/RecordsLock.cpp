@@ -18,16 +18,29 @@ namespace kemlot {
 
 namespace {
 
-QString shown(const QByteArray &name)
-{
-    return QFile::decodeName(name);
-}
-
 QString refusedHardLink(const QByteArray &name)
 {
     return QStringLiteral("%1 has another name (a hard link) in a folder other users can write; "
                           "the game leaves it alone")
-        .arg(shown(name));
+        .arg(QFile::decodeName(name));
+}
+
+// The file the name stands for, opened as it is now: no link followed, no
+// wait on a pipe, only a regular file, and not a second name in a folder
+// others can write. Where it may not be used, refused says why.
+Descriptor openRegular(const Reached &at, int flags, struct stat &st, QString &refused)
+{
+    Descriptor fd(
+        ::openat(at.folder.get(), at.name.constData(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666));
+    if (!fd.valid())
+        refused = errno == ENOENT ? QString() : openReason(errno, at.path);
+    else if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        refused = QStringLiteral("Not a regular file");
+    else if (st.st_nlink > 1 && othersMayWrite(at.folder.get()))
+        refused = refusedHardLink(at.path);
+    else
+        return fd;
+    return Descriptor();
 }
 
 // A file the program makes in a folder its group shares is the group's
@@ -53,35 +66,22 @@ Descriptor openForReading(const QString &path, int waitMs, QString &refused)
 {
     refused.clear();
     const Reached records = reachPath(QFile::encodeName(path));
-    if (!records.ok()) {
-        refused = records.refused;
-        return Descriptor();
-    }
-    const int folder = records.folder.get();
-    const char *name = records.name.constData();
-    // Only a regular file is read: a pipe or a device of that name would
-    // block the game or never end.
     struct stat st;
-    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
-        return Descriptor();
-    Descriptor fd(::openat(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
-    if (!fd.valid()) {
-        if (errno == ELOOP)
-            refused = openReason(ELOOP, records.path);
-        return Descriptor();
-    }
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return Descriptor();
-    if (st.st_nlink > 1 && othersMayWrite(folder)) {
-        refused = refusedHardLink(records.path);
-        return Descriptor();
-    }
-    // A save that rewrites this file in place holds it meanwhile. One that
-    // replaces it leaves this one whole. A save that holds the file for
-    // longer than the wait is a stopped game, or a lock of somebody's: what
-    // is there is read.
-    lockWithin(fd.get(), LOCK_SH, waitMs);
-    return fd;
+    // Nothing but a regular file is read, or even opened: a device may act
+    // on an open. Any other file of that name reads as no file, unrefused.
+    if (!records.ok())
+        refused = records.refused;
+    else if (::fstatat(records.folder.get(), records.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISREG(st.st_mode))
+        if (Descriptor fd = openRegular(records, O_RDONLY, st, refused); fd.valid()) {
+            // A save that rewrites this file in place holds it meanwhile.
+            // One that replaces it leaves this one whole. A save that holds
+            // the file for longer than the wait is a stopped game, or a lock
+            // of somebody's: what is there is read.
+            lockWithin(fd.get(), LOCK_SH, waitMs);
+            return fd;
+        }
+    return Descriptor();
 }
 
 namespace {
@@ -94,45 +94,36 @@ Opening openToSave(LockedFile &file, SaveStatus &refusal)
 {
     const int folder = file.at.folder.get();
     const char *name = file.at.name.constData();
-    const auto refuse = [&](SaveStatus why) {
-        refusal = std::move(why);
-        return Opening::Refused;
-    };
     file.created = false;
     struct stat named;
-    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0) {
-        // Nothing but a regular file is opened: a device may act on an open.
-        if (S_ISDIR(named.st_mode))
-            return refuse(failed(EISDIR));
-        if (S_ISLNK(named.st_mode))
-            return refuse(notSaved(openReason(ELOOP, file.at.path)));
-        if (!S_ISREG(named.st_mode))
-            return refuse(notSaved(QStringLiteral("Not a regular file")));
-    } else if (errno != ENOENT) {
-        return refuse(failed(errno));
+    const bool there = ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!there && errno != ENOENT) {
+        refusal = failed(errno);
+        return Opening::Refused;
     }
-    file.fd.reset(::openat(folder, name, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
-    if (!file.fd.valid() && errno == ENOENT) {
+    // Nothing but a regular file is opened: a device may act on an open.
+    if (there && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode) && !S_ISLNK(named.st_mode)) {
+        refusal = notSaved(QStringLiteral("Not a regular file"));
+        return Opening::Refused;
+    }
+    QString refused;
+    file.fd = openRegular(file.at, O_RDWR, file.st, refused);
+    if (!file.fd.valid() && refused.isEmpty()) { // none there: made
         file.fd.reset(::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
         if (!file.fd.valid() && errno == EEXIST)
-            return Opening::Again;
-        file.created = file.fd.valid();
+            return Opening::Again; // another game made it meanwhile
+        file.created = file.fd.valid() && ::fstat(file.fd.get(), &file.st) == 0;
         if (file.created)
             shareWithFolderGroup(file.fd.get(), folder);
+        else
+            refused = openReason(errno, file.at.path);
     }
-    if (!file.fd.valid())
-        return refuse(notSaved(openReason(errno, file.at.path)));
-    if (::fstat(file.fd.get(), &file.st) != 0)
-        return refuse(failed(errno));
-    if (!S_ISREG(file.st.st_mode))
-        return refuse(notSaved(QStringLiteral("Not a regular file")));
     // Root passes every permission check; the file's own bits still say
     // whether its owner wants it written.
-    if (!(file.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
-        return refuse(failed(EACCES));
-    if (file.st.st_nlink > 1 && othersMayWrite(folder))
-        return refuse(notSaved(refusedHardLink(file.at.path)));
-    return Opening::Opened;
+    if (file.fd.valid() && !(file.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+        refused = systemReason(EACCES);
+    refusal = notSaved(refused);
+    return refused.isEmpty() ? Opening::Opened : Opening::Refused;
 }
 
 bool stillNamed(const LockedFile &file)

@@ -146,7 +146,7 @@ QString keepDamagedCopy(const LockedFile &file, const QByteArray &old, int priva
     QByteArray made;
     // Beside the file, readable as the file was; else private to the player.
     if (keepCopy(file.at.folder.get(), base, bytes, file.st.st_mode & 0666, made))
-        return QFile::decodeName(folderOf(file.at.path) + '/' + made);
+        return QFile::decodeName(file.at.path.left(file.at.path.lastIndexOf('/') + 1) + made);
     reason = systemReason(errno);
     if (privateFolder >= 0 && keepCopy(privateFolder, base, bytes, 0600, made))
         return privatePath + QLatin1Char('/') + QFile::decodeName(made);

@@ -17,18 +17,13 @@ namespace kemlot {
 
 namespace {
 
-QString shown(const QByteArray &name)
-{
-    return QFile::decodeName(name);
-}
-
 constexpr int MaxLinks = 40; // as the system itself allows
 
 QString refusedLink(const QByteArray &link)
 {
     return QStringLiteral("%1 is a link made by another user; the game follows only links of the "
                           "player's own")
-        .arg(shown(link));
+        .arg(QFile::decodeName(link));
 }
 
 QByteArrayList partsOf(const QByteArray &path)
@@ -59,7 +54,7 @@ bool isPlayersOrRoots(const struct stat &st)
 QString openReason(int error, const QByteArray &name)
 {
     if (error == ELOOP)
-        return QStringLiteral("%1 became a link while the game opened it").arg(shown(name));
+        return QStringLiteral("%1 became a link while the game opened it").arg(QFile::decodeName(name));
     return systemReason(error);
 }
 

@@ -3,6 +3,8 @@
 
 #include "core/WaitingResults.h"
 
+#include "core/SafePath.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
@@ -10,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -106,8 +107,8 @@ bool writeEntry(int folder, const QByteArray &name, const QByteArray &text)
     return false;
 }
 
-bool takeEntry(const Store &store, const QByteArray &name, const QByteArrayList &keys,
-               std::vector<Entry> &taken, QStringList &told)
+bool takeEntry(const Store &store, const QByteArray &name, const QByteArray &key, std::vector<Entry> &taken,
+               QStringList &told)
 {
     Entry entry;
     entry.name = name;
@@ -120,9 +121,9 @@ bool takeEntry(const Store &store, const QByteArray &name, const QByteArrayList 
         putAside(store, name, "damaged.", &told);
         return false;
     }
-    if (!keys.contains(entryKey)) // another file's of the same hash
+    if (entryKey != key) // another file's of the same hash
         return false;
-    entry.endedMs = name.mid(entryStart(entryKey).size(), 12).toLongLong(nullptr, 16);
+    entry.endedMs = name.mid(entryStart(key).size(), 12).toLongLong(nullptr, 16);
     taken.push_back(std::move(entry));
     return true;
 }
@@ -162,28 +163,14 @@ Store openStore(const QString &folder, bool make)
     return store;
 }
 
-QByteArray recordsKey(const Reached &records)
+QByteArray recordsKey(const QString &records)
 {
-    return identityOf(records.folder.get()).text() + '/' + records.name;
-}
-
-QByteArray writtenKey(const QString &path)
-{
-    QByteArray written = QFile::encodeName(path);
-    if (!written.startsWith('/')) {
-        QByteArray here(PATH_MAX, Qt::Uninitialized);
-        if (!::getcwd(here.data(), std::size_t(here.size())))
-            return {};
-        written = QByteArray(here.constData()) + '/' + written;
-    }
-    QByteArrayList clean;
-    for (const QByteArray &part : written.split('/')) {
-        if (part == "..")
-            clean.isEmpty() ? void() : clean.removeLast();
-        else if (!part.isEmpty() && part != ".")
-            clean.append(part);
-    }
-    return '/' + clean.join('/');
+    const QByteArray path = QFile::encodeName(records);
+    const Descriptor start(::open(path.startsWith('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    QByteArrayList parts = path.split('/');
+    parts.removeAll(QByteArray());
+    parts.removeAll(QByteArrayLiteral("."));
+    return identityOf(start.get()) + '/' + parts.join('/');
 }
 
 QByteArray entryStart(const QByteArray &key)
@@ -212,36 +199,17 @@ bool keepWaiting(const Store &store, const QByteArray &key, const MatchResults &
     return true;
 }
 
-// Whether a name is an entry of one of the keys'.
-bool isEntryOf(const QByteArray &name, const QByteArrayList &keys)
-{
-    return std::any_of(keys.begin(), keys.end(),
-                       [&](const QByteArray &key) { return name.startsWith(entryStart(key)); });
-}
-
-std::vector<Entry> takeWaiting(const Store &store, const QByteArrayList &names, const QByteArrayList &keys,
+std::vector<Entry> takeWaiting(const Store &store, const QByteArrayList &names, const QByteArray &key,
                                QStringList &told)
 {
     std::vector<Entry> taken;
     QByteArrayList mine;
     std::copy_if(names.begin(), names.end(), std::back_inserter(mine),
-                 [&](const QByteArray &name) { return isEntryOf(name, keys); });
-    // In the order the matches ended, which leads each name after its key's hash.
-    std::sort(mine.begin(), mine.end(),
-              [](const QByteArray &a, const QByteArray &b) { return a.mid(11) < b.mid(11); });
+                 [&](const QByteArray &name) { return name.startsWith(entryStart(key)); });
+    std::sort(mine.begin(), mine.end()); // in the order the matches ended
     for (const QByteArray &name : mine)
-        takeEntry(store, name, keys, taken, told);
+        takeEntry(store, name, key, taken, told);
     removeLeftovers(store.folder.get(), names, KeptPrefix); // of games killed while they kept results
-    return taken;
-}
-
-std::vector<Entry> takeNamed(const Store &store, const QByteArrayList &names, const QByteArrayList &keys,
-                             QStringList &told)
-{
-    std::vector<Entry> taken;
-    for (const QByteArray &name : names)
-        if (isEntryOf(name, keys))
-            takeEntry(store, name, keys, taken, told);
     return taken;
 }
 
@@ -292,14 +260,13 @@ bool takeOldWaitingFile(const Store &store, QStringList &told)
         const QList<QByteArray> fields = lines[i].split(' ');
         MatchResults m;
         const QByteArray path = QByteArray::fromHex(fields[0]);
-        const Reached records = reachPath(path);
         if (!parseMatch(fields, 1, m) || !path.startsWith('/')) {
             damaged = true; // kept aside whole, with the matches that did go
             continue;
         }
         // The same name each time, so that a game killed half way through
         // makes none of them twice.
-        const QByteArray key = records.ok() ? recordsKey(records) : writtenKey(QFile::decodeName(path));
+        const QByteArray key = recordsKey(QFile::decodeName(path));
         const QByteArray chance =
             QCryptographicHash::hash(text + QByteArray::number(i), QCryptographicHash::Sha1).toHex().left(8);
         if (!writeEntry(folder, entryStart(key) + kept + chance,

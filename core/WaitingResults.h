@@ -14,7 +14,6 @@
 
 #include "core/FileIO.h"
 #include "core/RecordsFile.h"
-#include "core/SafePath.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,14 +41,10 @@ Store openStore(const QString &folder, bool make);
 // to its end at every save, and none of its entries are taken then.
 inline constexpr int StoreNames = 4096;
 
-// The key of a records file in the store: the identity of the folder the
-// walk to it reached, and its name there, so that two paths to one file
-// are one key and two files are never one.
-QByteArray recordsKey(const Reached &records);
-// The key of results kept for a records file whose path could not be
-// walked: its absolute path as written, with ".." taken back; empty where
-// no absolute path can be told (deeper than the system can name).
-QByteArray writtenKey(const QString &path);
+// The key of a records file in the store: the identity of the folder its
+// path starts from (the root, or the current folder) and the path from
+// there, so that no two files share one, however deep they are.
+QByteArray recordsKey(const QString &records);
 // The start of the names of a records file's entries and journals.
 QByteArray entryStart(const QByteArray &key);
 QByteArray journalStart(const QByteArray &key);
@@ -70,11 +65,8 @@ bool keepWaiting(const Store &store, const QByteArray &key, const MatchResults &
 // The entries of that records file among the names, in the order their
 // matches ended, that no other game holds. One that is not whole is set
 // aside under another name and told.
-std::vector<Entry> takeWaiting(const Store &store, const QByteArrayList &names, const QByteArrayList &keys,
+std::vector<Entry> takeWaiting(const Store &store, const QByteArrayList &names, const QByteArray &key,
                                QStringList &told);
-// The entries of those names that are still there, taken as above.
-std::vector<Entry> takeNamed(const Store &store, const QByteArrayList &names, const QByteArrayList &keys,
-                             QStringList &told);
 
 // The entries' results are in the records: they go, and the store is synced.
 void dropWaiting(const Store &store, const std::vector<Entry> &entries);

@@ -8,7 +8,6 @@
 // without taking them: as anybody who may read the store sees them.
 
 #include "core/RecordsFile.h"
-#include "core/SafePath.h"
 #include "core/WaitingResults.h"
 
 #include <QDir>
@@ -23,11 +22,7 @@ namespace kemlot {
 // The keys a game files that records file's results under.
 inline QByteArrayList waitingKeys(const QString &records)
 {
-    QByteArrayList keys;
-    if (const Reached reached = reachPath(QFile::encodeName(records)); reached.ok())
-        keys << recordsKey(reached);
-    keys << writtenKey(records);
-    return keys;
+    return {recordsKey(records)};
 }
 
 inline QList<MatchResults> readWaiting(const QString &store, const QString &records)
