@@ -69,6 +69,13 @@ public:
             entry += "; damaged, copied to " + status.damagedCopy;
         if (!outcome.setAside.isEmpty())
             entry += "; set aside: " + outcome.setAside.join(", ");
+        for (const kemlot::UndecidedMatch &u : outcome.undecided)
+            entry += QStringLiteral("; cannot know: %1 %2, %3 %4 (%5)")
+                         .arg(QString::fromLatin1(u.results.rec1.Name))
+                         .arg(u.results.rec1.Points)
+                         .arg(QString::fromLatin1(u.results.rec2.Name))
+                         .arg(u.results.rec2.Points)
+                         .arg(u.results.speedLevel);
         log.append(entry);
     }
 

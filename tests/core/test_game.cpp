@@ -4,6 +4,7 @@
 #include "RecordingPort.h"
 #include "core/CodePage.h"
 #include "core/Game.h"
+#include "core/Journal.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
 #include "support/Files.h"
@@ -14,10 +15,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+
+#include <fcntl.h>
 
 using namespace kemlot;
 using kemlot::driver::HeldLock;
@@ -90,6 +95,8 @@ private Q_SLOTS:
     void finishThatCannotSaveSaysSoOnce();
     void resultsOfAHeldFileAreSavedAfterTheNextMatch();
     void waitingResultsOutliveTheGame();
+    void killedSaveIsSettledFromTheRecordsFile_data();
+    void killedSaveIsSettledFromTheRecordsFile();
     void lostKeyboardRearmsBothKeys();
     void statisticsShowPlainSums();
     void oldStatisticsShowLastFinishedNamesOverThePreviousMatch();
@@ -562,6 +569,89 @@ void TestGame::waitingResultsOutliveTheGame()
     QCOMPARE(tables[1][1], (TScoreRec{"Boris", 20}));
     QCOMPARE(tables[0][0], (TScoreRec{"Game", 2}));
     QVERIFY(next.port.log.filter("saved").isEmpty()); // nothing more to tell
+}
+
+void TestGame::killedSaveIsSettledFromTheRecordsFile_data()
+{
+    QTest::addColumn<bool>("renamed"); // the killed save's new file took the records' place
+    QTest::addColumn<bool>("atStop");  // the next game settles it at Stop, not at a match's end
+    QTest::newRow("in, then another save: told at the match's end") << true << false;
+    QTest::newRow("in, then another save: told at Stop") << true << true;
+    QTest::newRow("not in, then another save: saved") << false << false;
+}
+
+// A save that carried Wendy and Xavier's waiting match was killed: its
+// journal names its new file. Another game saved since, putting a file of
+// its own in the records' place. Where the killed save's file had taken
+// the records' place, what the records hold could have come from it:
+// nobody can know, and the players are told which match, which is never
+// saved again. Where it had not, the tables could have come only from the
+// old records: the match goes in, once.
+void TestGame::killedSaveIsSettledFromTheRecordsFile()
+{
+    QFETCH(bool, renamed);
+    QFETCH(bool, atStop);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stat.stt"), waiting = dir.filePath("state/kemlot");
+    QVERIFY(SaveStat({"Earlier", 1}, {"Game", 2}, 1, path));
+    const MatchResults kept{{"Wendy", 40}, {"Xavier", 50}, 1};
+    const Store store = openStore(waiting, true);
+    QString reason;
+    QVERIFY(keepWaiting(store, recordsKey(path), kept, reason));
+    const QStringList entries = QDir(waiting).entryList({"e.*"}, QDir::Files);
+    QCOMPARE(entries.size(), 1);
+
+    // The killed save: its journal, its new file, and the rename or not.
+    JournalText journal;
+    journal.old = driver::readAll(path);
+    RecordTables tables = decodeRecordTables(journal.old);
+    insertResults(tables, 1, kept.rec1, kept.rec2);
+    journal.bytes = encodeRecordTables(tables);
+    journal.temporary = ".stat.stt.kemlot-save-Killed";
+    journal.entries = {entries[0].toLatin1()};
+    QVERIFY(driver::writeAll(dir.filePath(journal.temporary), journal.bytes));
+    for (const auto &[file, identity] :
+         {std::pair{path, &journal.records}, std::pair{dir.filePath(journal.temporary), &journal.written}}) {
+        const Descriptor fd(::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC));
+        *identity = identityOf(fd.get());
+    }
+    QVERIFY(writeJournal(store, recordsKey(path), journal).valid()); // let go as the game was killed
+    if (renamed)
+        QCOMPARE(::rename(QFile::encodeName(dir.filePath(journal.temporary)).constData(),
+                          QFile::encodeName(path).constData()),
+                 0);
+    QVERIFY(SaveStat({"Other", 7}, {"Another", 8}, 1, path)); // a game that knows nothing of the journal
+
+    Fixture next(dir.path());
+    next.game.StartMatch("Anna", "Boris");
+    if (atStop)
+        next.game.StopMatch();
+    else {
+        QVERIFY(next.pressAll(Player1Key, QList<int>(10, 3)));
+        QVERIFY(next.pressAll(Player2Key, QList<int>(10, 2)));
+    }
+    const QStringList told = next.port.log.filter("cannot know");
+    QCOMPARE(told, renamed ? QStringList{"saved " + QFileInfo(path).absoluteFilePath() +
+                                         "; cannot know: Wendy 40, Xavier 50 (1)"}
+                           : QStringList());
+    const RecordTables now = LoadRecordTables(path);
+    const auto times = [&](const QByteArray &name) {
+        return std::count_if(now[3].begin(), now[3].begin() + StoredSlots,
+                             [&](const TScoreRec &rec) { return rec.Name == name; });
+    };
+    QCOMPARE(times("Wendy"), 1);
+    QCOMPARE(times("Xavier"), 1);
+    QCOMPARE(times("Other"), 1);
+    QCOMPARE(times("Anna"), atStop ? 0 : 1);
+    QVERIFY(readWaiting(waiting, path).isEmpty());
+    QCOMPARE(QDir(waiting).entryList(QDir::Files).filter(QRegularExpression("^(?!undecided\\.e\\.)")),
+             QStringList());
+    QCOMPARE(QDir(dir.path()).entryList({".stat.stt.*"}, QDir::Files | QDir::Hidden), QStringList());
+
+    // Told once: the next save has nothing more to say of it.
+    next.game.StartMatch("Anna", "Boris");
+    next.game.StopMatch();
+    QCOMPARE(next.port.log.filter("cannot know").size(), told.size());
 }
 
 void TestGame::lostKeyboardRearmsBothKeys()
