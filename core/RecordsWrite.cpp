@@ -21,16 +21,6 @@ namespace kemlot {
 
 namespace {
 
-// The same bytes in a file of the player's own already: a copy made before.
-bool holdsAlready(int folder, const QByteArray &name, const QByteArray &bytes)
-{
-    const Descriptor fd(::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat st;
-    QByteArray there;
-    return fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-           st.st_size == bytes.size() && readFrom(fd.get(), bytes.size(), there) && there == bytes;
-}
-
 // A copy of the bytes as a new file in the folder, never over one that is
 // there, unless that one holds the same bytes; its name in made.
 bool keepCopy(int folder, const QByteArray &base, const QByteArray &bytes, mode_t mode, QByteArray &made)
@@ -40,7 +30,10 @@ bool keepCopy(int folder, const QByteArray &base, const QByteArray &bytes, mode_
         Descriptor fd(
             ::openat(folder, made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
         if (!fd.valid() && errno == EEXIST) {
-            if (holdsAlready(folder, made, bytes))
+            // The same bytes in a file of the player's own: a copy made before.
+            QByteArray there;
+            if (openOwn(folder, made, fd) == Opened::Ours && readFrom(fd.get(), bytes.size() + 1, there) &&
+                there == bytes)
                 return true;
             continue;
         }
