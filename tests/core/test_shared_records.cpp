@@ -171,6 +171,7 @@ private Q_SLOTS:
     void shorterFileWhoseLastSyncFailsGetsItsOldLengthBack();
     void fileHeldByAnotherGameIsWaitedForAWhile();
     void leftoversOfKilledGamesGoWithTheNextSave();
+    void leftoversInAHugeFolderGoOverTheNextSaves();
     void waiterLocksTheFileThatReplacedTheOneItWaitedFor();
     void readOnlyFileSystemIsToldAsSuch();
     void linksOfAnotherUserAreNeverFollowed_data();
@@ -471,6 +472,32 @@ void TestSharedRecords::leftoversOfKilledGamesGoWithTheNextSave()
         expected << others;
     expected.sort();
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+// A folder of thousands of names: a save looks at only a part of them for
+// leftovers, and the next saves go on where it stopped, until every
+// leftover is gone; the player's own files all stay.
+void TestSharedRecords::leftoversInAHugeFolderGoOverTheNextSaves()
+{
+    QStringList leftovers, own;
+    for (int i = 0; i < 3000; ++i)
+        own << QStringLiteral("note-%1").arg(i);
+    for (int i = 0; i < 20; ++i)
+        leftovers << QStringLiteral(".stat.stt.kemlot-save-Left%1").arg(i, 2, 10, QLatin1Char('0'));
+    const utimbuf minuteAgo{std::time(nullptr) - 60, std::time(nullptr) - 60};
+    for (const QString &name : own + leftovers) {
+        QVERIFY(writeAll(dir->filePath(name), "x"));
+        QCOMPARE(::utime(QFile::encodeName(dir->filePath(name)).constData(), &minuteAgo), 0);
+    }
+    const auto left = [&] {
+        return QDir(dir->path()).entryList({".stat.stt.kemlot-save-*"}, QDir::Files | QDir::Hidden).size();
+    };
+    QVERIFY(SaveStat({"Anna", 5}, {"Bo", 4}, 1, path));
+    QVERIFY2(left() > 0, "the first save read the whole folder");
+    for (int save = 0; save < 8 && left() > 0; ++save)
+        QVERIFY(SaveStat({"Anna", 5}, {"Bo", 4}, 1, path));
+    QCOMPARE(left(), 0);
+    QCOMPARE(QDir(dir->path()).entryList({"note-*"}, QDir::Files).size(), own.size());
 }
 
 void TestSharedRecords::linksOfAnotherUserAreNeverFollowed_data()
