@@ -6,6 +6,10 @@
 //   bench_game cpu       CPU per second of a match, against a bare label loop
 //   bench_game keys      key press to the player's texts updated
 //   bench_game records   loading and saving a full records file
+//   bench_game records-waiting [rounds]
+//                        a save with 0, 1 and 10 results waiting, beside a plain save
+//   bench_game records-once replace|in-place waiting saves
+//                        only those saves, for counting their system calls
 // Each prints lines "figure<TAB>value<TAB>target<TAB>yes|no" for bench/run.
 
 #include "core/RecordsFile.h"
@@ -13,7 +17,6 @@
 #include "core/Speed.h"
 #include "core/UserFolders.h"
 #include "support/Program.h"
-#include "support/Waiting.h"
 #include "ui/Application.h"
 #include "ui/Look.h"
 #include "ui/Main.h"
@@ -34,12 +37,45 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// The records part builds against this tree and against the build before
+// the records' one journal (b078c03: keys by the records' path, the store
+// made by makePrivateFolder, no test support for reading it), so that both
+// can be measured alike on one machine.
+#if __has_include("support/Waiting.h")
+#include "support/Waiting.h"
+namespace {
+QByteArray waitingKey(const QString &records)
+{
+    return kemlot::waitingKeys(records).first();
+}
+kemlot::Store makeStore(const QString &folder)
+{
+    return kemlot::openStore(folder, true);
+}
+} // namespace
+#else
+#include "core/WaitingResults.h"
+namespace {
+QByteArray waitingKey(const QString &records)
+{
+    return kemlot::recordsKey(records);
+}
+kemlot::Store makeStore(const QString &folder)
+{
+    return kemlot::makePrivateFolder(folder) ? kemlot::openStore(folder, false) : kemlot::Store();
+}
+} // namespace
+#endif
 
 using namespace kemlot::ui;
 using Clock = std::chrono::steady_clock;
@@ -210,25 +246,166 @@ int keysBench()
     return 0;
 }
 
-int recordsBench()
+// A records file with every slot of every table taken (500 points). It
+// stays full: results of 0 points push others out of the tables of losses
+// only, and after the first few saves the file no longer changes size.
+bool writeFullRecords(const QString &path)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("stat.stt");
     kemlot::RecordTables tables = kemlot::defaultRecordTables();
     for (auto &table : tables)
         for (int s = 0; s < kemlot::StoredSlots; ++s)
             table[s] = {QByteArray(kemlot::MaxNameLength, 'n'), 500};
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(kemlot::encodeRecordTables(tables)) <= 0)
+    return file.open(QIODevice::WriteOnly) && file.write(kemlot::encodeRecordTables(tables)) > 0;
+}
+
+const kemlot::MatchResults nothing{{"x", 0}, {"y", 0}, 1};
+
+// A full records file and a private store of its own, in a fresh folder.
+// Replaced: the player's own folder, where a save puts a new file in the
+// file's place. In place: the file has a second name, so a save rewrites
+// it where it is (root passes every permission check, so a folder the
+// process may not write would not do).
+struct RecordsPlace
+{
+    QTemporaryDir dir;
+    QString path, store;
+    kemlot::Store opened;
+    QByteArray key;
+    bool inPlace = false;
+    QString failed; // why it could not be set up
+
+    explicit RecordsPlace(bool inPlace_)
+        : inPlace(inPlace_)
+    {
+        path = dir.filePath(QStringLiteral("stat.stt"));
+        store = dir.filePath(QStringLiteral("state/kemlot"));
+        if (!writeFullRecords(path))
+            failed = QStringLiteral("the records file could not be written");
+        else if (inPlace &&
+                 ::link(QFile::encodeName(path).constData(),
+                        QFile::encodeName(dir.filePath(QStringLiteral("second name"))).constData()) != 0)
+            failed = QString::fromLocal8Bit(std::strerror(errno));
+        opened = makeStore(store);
+        key = waitingKey(path);
+        if (failed.isEmpty() && !opened.valid())
+            failed = QStringLiteral("no store: ") + opened.refused;
+    }
+
+    ino_t inode() const
+    {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    // Entries for that many matches, as failed saves kept them.
+    bool keep(int waiting) const
+    {
+        QString reason;
+        for (int n = 0; n < waiting; ++n)
+            if (!kemlot::keepWaiting(opened, key, nothing, reason))
+                return false;
+        return true;
+    }
+
+    // One save with the store, taking whatever waits along, or (plain)
+    // one with no store at all; true where it saved, took everything that
+    // waited, and wrote the way it should have.
+    bool save(bool plain, double *ms) const
+    {
+        const ino_t before = inode();
+        const auto t0 = Clock::now();
+        const bool saved = plain
+                               ? kemlot::SaveStat(nothing.rec1, nothing.rec2, nothing.speedLevel, path).saved
+                               : kemlot::saveWithWaiting({nothing}, path, store).status.saved;
+        const auto t1 = Clock::now();
+        if (ms)
+            *ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
+        return saved && (inode() == before) == inPlace && kemlot::readWaiting(store, path).isEmpty();
+    }
+};
+
+// For each way of writing: a plain save and saves with 0, 1 and 10 results
+// waiting (kept before the clock starts), one of each every round, in an
+// order turned round every round.
+int waitingBench(int rounds)
+{
+    constexpr int waitingCounts[] = {0, 1, 10};
+    for (const bool inPlace : {false, true}) {
+        const char *way = inPlace ? "rewritten in place (a second name)" : "new file put in place";
+        const RecordsPlace place(inPlace);
+        if (!place.failed.isEmpty()) {
+            std::printf("records, %s: not measured (%s)\t-\t\t\n", way, qPrintable(place.failed));
+            continue;
+        }
+        std::vector<double> times[4]; // plain, then each count waiting
+        for (int round = 0; round < rounds; ++round)
+            for (int k = 0; k < 4; ++k) {
+                const int which = (round + k) % 4;
+                if (which > 0 && !place.keep(waitingCounts[which - 1]))
+                    return 1;
+                double ms = 0;
+                if (!place.save(which == 0, &ms))
+                    return 1;
+                times[which].push_back(ms);
+            }
+        const double plain = percentile(times[0], 0.5);
+        for (int which = 0; which < 4; ++which) {
+            char figure[160];
+            if (which == 0)
+                std::snprintf(figure, sizeof figure, "records, %s: plain save (no store), median (p90)", way);
+            else
+                std::snprintf(figure, sizeof figure,
+                              "records, %s: a save with %d waiting, median (p90; / plain)", way,
+                              waitingCounts[which - 1]);
+            const double median = percentile(times[which], 0.5), p90 = percentile(times[which], 0.9);
+            if (which == 0)
+                std::printf("%s\t%.4g ms (%.4g ms)\t\t\n", figure, median, p90);
+            else
+                std::printf("%s\t%.4g ms (%.4g ms; %.3g)\t\t\n", figure, median, p90, median / plain);
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+// Only the saves, in this process: the entries each one takes are kept by
+// a child before it, so that tracing this process alone (strace -c
+// without -f) counts the saves' own calls, and those of setting up the
+// place (a run of 0 saves counts them). waiting < 0: plain saves.
+int onceBench(bool inPlace, int waiting, int saves)
+{
+    const RecordsPlace place(inPlace);
+    if (!place.failed.isEmpty())
         return 1;
-    file.close();
+    for (int i = 0; i < saves; ++i) {
+        if (waiting > 0) {
+            const pid_t child = fork();
+            if (child == 0)
+                ::_exit(place.keep(waiting) ? 0 : 1);
+            int status = 0;
+            if (::waitpid(child, &status, 0) != child || status != 0)
+                return 1;
+        }
+        if (!place.save(waiting < 0, nullptr))
+            return 1;
+    }
+    return 0;
+}
+
+int recordsBench()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("stat.stt");
+    if (!writeFullRecords(path))
+        return 1;
 
     std::vector<double> load, save;
     for (int i = 0; i < 1000; ++i) {
         auto t0 = Clock::now();
         const kemlot::RecordTables loaded = kemlot::LoadRecordTables(path);
         auto t1 = Clock::now();
-        // Results that change nothing, so the file stays full for every round.
+        // Results of 0 points, so the file stays full for every round.
         kemlot::SaveStat({"x", 0}, {"y", 0}, 1 + i % 3, path);
         auto t2 = Clock::now();
         load.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
@@ -245,11 +422,10 @@ int recordsBench()
     // same full file with the same (empty) store: the entry is made before
     // the clock starts, as a failed save made it.
     const QString store = dir.filePath("state/kemlot");
-    const kemlot::Store opened = kemlot::openStore(store, true);
-    const QByteArray key = kemlot::waitingKeys(path).first();
+    const kemlot::Store opened = makeStore(store);
+    const QByteArray key = waitingKey(path);
     if (!opened.valid())
         return 1;
-    const kemlot::MatchResults nothing{{"x", 0}, {"y", 0}, 1};
     std::vector<double> plain, waiting;
     for (int i = 0; i < 500; ++i) {
         auto t0 = Clock::now();
@@ -306,7 +482,7 @@ int recordsBench()
     report("records: SaveStat, 8 games at once, median", percentile(shared, 0.5), "", true, " ms");
     report("records: SaveStat, 8 games at once, p99", percentile(shared, 0.99), "< 1500 ms (the lock wait)",
            allSaved && percentile(shared, 0.99) < kemlot::RecordsLockWaitMs, " ms");
-    return 0;
+    return waitingBench(200);
 }
 
 } // namespace
@@ -325,6 +501,12 @@ int main(int argc, char *argv[])
         return keysBench();
     if (mode == "records")
         return recordsBench();
-    std::fprintf(stderr, "usage: bench_game clock [idle|busy] | cpu | keys | records\n");
+    if (mode == "records-waiting")
+        return waitingBench(argc > 2 ? std::max(1, std::atoi(argv[2])) : 200);
+    if (mode == "records-once" && argc > 4)
+        return onceBench(std::string_view(argv[2]) == "in-place", std::atoi(argv[3]), std::atoi(argv[4]));
+    std::fprintf(stderr,
+                 "usage: bench_game clock [idle|busy] | cpu | keys | records | records-waiting [rounds] |"
+                 " records-once replace|in-place waiting saves\n");
     return 2;
 }
