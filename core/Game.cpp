@@ -239,6 +239,7 @@ void Game::tell(const SaveOutcome &outcome)
     if (!saved || !saved.unsure.isEmpty() || !saved.damagedCopy.isEmpty() || !outcome.setAside.isEmpty() ||
         !outcome.undecided.isEmpty())
         port.tellRecords(QFileInfo(records).absoluteFilePath(), outcome);
+    toldOf(waiting, outcome.undecided);
 }
 
 StatView statView(const GameState &state, StatKind kind)

@@ -7,11 +7,14 @@
 #include "core/RecordsFormat.h"
 #include "core/RecordsWrite.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kemlot {
@@ -26,6 +29,9 @@ constexpr qsizetype MaxJournalSize = MaxRestorableSize + MaxRecordsFileSize + 64
 
 QByteArray fieldsOf(const QByteArray &key, const JournalText &j)
 {
+    QByteArray own;
+    for (const MatchResults &m : j.results)
+        own += matchLine(key, m) + '\n';
     return QByteArrayList{key.toHex(),
                           j.way == JournalText::Way::Replace ? "replace" : "in-place",
                           j.records,
@@ -34,7 +40,7 @@ QByteArray fieldsOf(const QByteArray &key, const JournalText &j)
                           QByteArray::number(j.old.size()),
                           QByteArray::number(j.bytes.size())}
                .join(' ') +
-           (j.entries.isEmpty() ? QByteArray() : ' ' + j.entries.join(' ')) + '\n';
+           (j.entries.isEmpty() ? QByteArray() : ' ' + j.entries.join(' ')) + '\n' + own;
 }
 
 bool parseJournal(const QByteArray &text, const QByteArray &key, JournalText &j)
@@ -50,22 +56,66 @@ bool parseJournal(const QByteArray &text, const QByteArray &key, JournalText &j)
     j.temporary = fields[4] == "-" ? QByteArray() : QByteArray::fromHex(fields[4]);
     const qsizetype oldSize = fields[5].toLongLong(), newSize = fields[6].toLongLong();
     j.entries = fields.mid(7);
-    const QByteArray body = text.mid(end + 1);
-    if (oldSize < 0 || newSize < 0 || body.size() != oldSize + newSize)
+    if (oldSize < 0 || newSize < 0 || text.size() - end - 1 < oldSize + newSize)
         return false;
+    const QByteArray body = text.right(oldSize + newSize);
+    for (const QByteArray &line : text.mid(end + 1, text.size() - body.size() - end - 1).split('\n')) {
+        QByteArray lineKey;
+        MatchResults m;
+        if (!line.isEmpty() && !(parseMatchLine(line, lineKey, m) && lineKey == key))
+            return false;
+        if (!line.isEmpty())
+            j.results << m;
+    }
     j.old = body.left(oldSize);
     j.bytes = body.mid(oldSize);
     return true;
 }
 
-// Whether the bytes are the new ones written over the old from the start
-// and stopped part way: the new ones up to some point, the old ones after.
-bool tornBetween(const QByteArray &now, const QByteArray &old, const QByteArray &bytes)
+// Whether every byte is the one or the other file's at its place: the new
+// bytes written over the old and stopped part way, or the old ones being
+// put back over the new.
+bool mixOf(const QByteArray &now, const QByteArray &a, const QByteArray &b)
 {
-    qsizetype k = 0;
-    while (k < now.size() && k < bytes.size() && now[k] == bytes[k])
-        ++k;
-    return now.mid(k) == old.mid(k) && now.size() == std::max(k, old.size());
+    if (now.size() < std::min(a.size(), b.size()) || now.size() > std::max(a.size(), b.size()))
+        return false;
+    for (qsizetype i = 0; i < now.size(); ++i)
+        if ((i >= a.size() || now[i] != a[i]) && (i >= b.size() || now[i] != b[i]))
+            return false;
+    return true;
+}
+
+// Whether a table holds more of some result than the old tables do, of
+// those the new bytes hold more of: part of what the save put in.
+bool holdsSomeNew(const RecordTables &tables, const RecordTables &old, const RecordTables &bytes)
+{
+    for (int t = 0; t < TableCount; ++t) {
+        const auto times = [&](const RecordTables &in, const TScoreRec &rec) {
+            return std::count(in[t].begin(), in[t].begin() + StoredSlots, rec);
+        };
+        for (int s = 0; s < StoredSlots; ++s)
+            if (times(bytes, bytes[t][s]) > times(old, bytes[t][s]) &&
+                times(tables, bytes[t][s]) > times(old, bytes[t][s]))
+                return true;
+    }
+    return false;
+}
+
+// Whether the tables could have come by later saves from the new bytes,
+// or from a state that a rewrite in place cut part way leaves and that
+// holds part of what it put in.
+bool couldBeFromNew(const JournalText &j, const RecordTables &tables)
+{
+    const RecordTables old = decodeRecordTables(j.old), bytes = decodeRecordTables(j.bytes);
+    if (reachableBySaves(bytes, tables))
+        return true;
+    for (qsizetype k = 4; j.way == JournalText::Way::InPlace && k < std::max(j.old.size(), j.bytes.size());
+         k += 4)
+        for (const QByteArray &cut : {j.bytes.left(k) + j.old.mid(k), j.old.left(k) + j.bytes.mid(k)})
+            if (const RecordTables torn = decodeRecordTables(cut);
+                holdsSomeNew(torn, old, bytes) && reachableBySaves(torn, tables))
+                return true;
+    return false;
 }
 
 bool writeWhole(int fd, const QByteArray &bytes)
@@ -78,12 +128,13 @@ enum class Verdict { In, NotIn, NobodyKnows, FileReset, Unfinished };
 Verdict decide(const JournalText &j, const LockedFile &file, const QByteArray &now)
 {
     const QByteArray current = identityOf(file.fd.get());
-    if (j.way == JournalText::Way::Replace) {
+    const auto known = [](const QByteArray &id) { return !id.isEmpty() && !id.endsWith(":0"); };
+    if (j.way == JournalText::Way::Replace && known(current)) {
         if (current == j.written)
             return Verdict::In;
         if (current == j.records)
             return Verdict::NotIn;
-    } else if (current == j.records) {
+    } else if (j.way == JournalText::Way::InPlace && !current.isEmpty() && current == j.records) {
         if (now == j.bytes || (now.size() > j.bytes.size() && now == j.bytes + j.old.mid(j.bytes.size()))) {
             if (now.size() > j.bytes.size() &&
                 fileCalls().ftruncate(file.fd.get(), off_t(j.bytes.size())) == 0)
@@ -92,11 +143,11 @@ Verdict decide(const JournalText &j, const LockedFile &file, const QByteArray &n
         }
         if (now == j.old)
             return Verdict::NotIn;
-        if (tornBetween(now, j.old, j.bytes))
+        if (mixOf(now, j.old, j.bytes)) // killed inside the write, or inside putting the old bytes back
             return writeWhole(file.fd.get(), j.bytes) ? Verdict::In : Verdict::Unfinished;
     }
     const RecordTables tables = decodeRecordTables(now);
-    if (reachableBySaves(decodeRecordTables(j.bytes), tables))
+    if (couldBeFromNew(j, tables))
         return Verdict::NobodyKnows;
     if (reachableBySaves(decodeRecordTables(j.old), tables))
         return Verdict::NotIn;
@@ -160,17 +211,39 @@ Settled settleJournals(const Store &store, const QByteArrayList &names, const QB
             settled.error = errno ? errno : EIO;
             return settled; // the journal is the only copy of the old bytes: it stays
         }
-        if (verdict == Verdict::In) {
-            dropWaiting(store, takeWaiting(store, j.entries, key, settled.told));
-        } else if (!tellable && (verdict == Verdict::NobodyKnows || verdict == Verdict::FileReset)) {
+        const bool unknown = verdict == Verdict::NobodyKnows || verdict == Verdict::FileReset;
+        if (unknown && !tellable) {
             settled.held += j.entries;
             continue;
-        } else if (verdict == Verdict::NobodyKnows || verdict == Verdict::FileReset) {
-            const std::vector<Entry> entries = takeWaiting(store, j.entries, key, settled.told);
-            for (const Entry &entry : entries)
-                settled.undecided.append({entry.results, entry.endedMs, verdict == Verdict::FileReset});
-            setAsideWaiting(store, entries);
-        } else if (!j.temporary.isEmpty()) {
+        }
+        if (verdict == Verdict::In)
+            dropWaiting(store, takeWaiting(store, j.entries, {key}, settled.told));
+        if (unknown) {
+            const std::vector<Entry> carried = takeWaiting(store, j.entries, {key}, settled.told);
+            for (const Entry &entry : setAsideWaiting(store, carried))
+                settled.made << 'u' + entry.name.mid(1);
+        }
+        // The killed save's own matches: entries, named the same each time,
+        // so that a game killed here makes none of them twice.
+        struct stat st = {};
+        ::fstat(journal.fd.get(), &st);
+        for (qsizetype i = 0; i < j.results.size() && verdict != Verdict::In; ++i) {
+            const QByteArray chance =
+                QCryptographicHash::hash(name + ' ' + QByteArray::number(i), QCryptographicHash::Sha1)
+                    .toHex()
+                    .left(8);
+            const QByteArray made = entryName(key, unknown ? 'u' : 'e', qint64(st.st_mtime) * 1000, chance);
+            if (!keepAs(store, made, key, j.results[i])) {
+                settled.error = errno ? errno : EIO;
+                return settled; // the journal stays, the only place they are kept
+            }
+            settled.made << made;
+        }
+        if (verdict != Verdict::In && !syncFolder(folder)) {
+            settled.error = errno ? errno : EIO;
+            return settled;
+        }
+        if (!j.temporary.isEmpty() && verdict == Verdict::NotIn) {
             // Not in: the new file, where it is still there, never took the records' place.
             Descriptor left(::openat(file.at.folder.get(), j.temporary.constData(),
                                      O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));

@@ -39,13 +39,18 @@
 //    fails the journal and its entries stay and the save fails.
 //  - Anything else: another game has saved since, and a later save only
 //    inserts results and pushes others down. Where the tables could have
-//    come from the new bytes by later saves, nobody can know whether the
-//    killed save's matches are in: the player is told which, and they are
-//    set aside, never saved again. Where they could have come only from
-//    the old bytes: not in. Where from neither (the file reset or edited):
-//    told, as for the first.
-// In: the entries go. Not in: they wait on, and this save takes them. Then
-// the journal goes.
+//    come from the new bytes by later saves, or, for a rewrite in place,
+//    from the bytes as a write cut part way left them (another user's game
+//    may have read those), nobody can know whether the killed save's
+//    matches are in: the player is told which, and they are never saved
+//    again. Where they could have come only from the old bytes: not in.
+//    Where from neither (the file reset or edited): told, as for the first.
+//  An identity without a birth time (a file system that keeps none) tells
+//  no new file from a later one that got its inode number: a new file's
+//  place is then told by the tables alone.
+// In: the entries go. Not in: they wait on, and this save takes them, with
+// the killed save's own matches, which the journal holds too. Then the
+// journal goes.
 
 #include "core/RecordsLock.h"
 #include "core/WaitingResults.h"
@@ -64,6 +69,7 @@ struct JournalText
     QByteArray written;   // the new file put in its place (Replace)
     QByteArray temporary; // the new file's name beside the records (Replace)
     QByteArrayList entries;
+    QList<MatchResults> results; // the save's own matches, in the new bytes too
     QByteArray old;
     QByteArray bytes;
 };
@@ -84,13 +90,15 @@ void dropJournal(const Store &store, Journal &journal);
 
 // What the journals of earlier saves among the store's names left, settled
 // by the rule above; the file's bytes are as they are now afterwards. error
-// is set where a write could not be finished: this save must not go on.
-// Where nobody would be told of matches that cannot be placed (the program
-// is ending), their journal stays, and so do its entries (held).
+// is set where a write could not be finished: this save must not go on. A
+// killed save's own matches become entries too ("made"): waiting where it
+// is not in, of the kind nobody can place where nobody can know. Where
+// nobody would be told of such matches (the program is ending), their
+// journal stays, and so do its entries (held).
 struct Settled
 {
     int error = 0;
-    QList<UndecidedMatch> undecided;
+    QByteArrayList made;
     QByteArrayList held;
     QStringList told; // entries set aside as damaged
 };

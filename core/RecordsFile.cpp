@@ -66,12 +66,17 @@ struct SessionEndWaits
     }
 };
 
-bool hasWaiting(const Store &store, const QByteArray &key)
+bool hasWaiting(const Store &store, const QByteArrayList &keys)
 {
     const QByteArrayList names =
         store.valid() ? namesIn(store.folder.get(), StoreNames, false) : QByteArrayList();
     return std::any_of(names.begin(), names.end(), [&](const QByteArray &name) {
-        return name.startsWith(entryStart(key)) || name.startsWith(journalStart(key)) ||
+        return std::any_of(keys.begin(), keys.end(),
+                           [&](const QByteArray &key) {
+                               return name.startsWith(entryStart(key)) ||
+                                      name.startsWith(entryStart(key, 'u')) ||
+                                      name.startsWith(journalStart(key));
+                           }) ||
                name == "unsaved-results";
     });
 }
@@ -84,7 +89,8 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
     LockedFile file;
     if (SaveStatus locked = lockForSave(path, file, waitMs); !locked)
         return locked;
-    const QByteArray key = recordsKey(path);
+    const QByteArrayList keys = recordsKeys(path);
+    const QByteArray &key = keys.first();
 
     std::vector<Entry> entries;
     if (store.valid()) {
@@ -92,15 +98,17 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
         bool whole = false;
         QByteArrayList names = namesIn(store.folder.get(), StoreNames, false, &whole);
         const Settled settled = settleJournals(store, names, key, file, telling == Telling::Told);
-        outcome.undecided = settled.undecided;
         outcome.setAside += settled.told;
+        names += settled.made;
+        for (const Entry &entry : takeWaiting(store, names, keys, outcome.setAside, 'u'))
+            outcome.undecided.append({entry.results, entry.endedMs, entry.name});
         if (settled.error)
             return failed(settled.error);
         // Taken only where every journal that might carry them was seen.
         for (const QByteArray &name : settled.held)
             names.removeAll(name);
         if (migrated && whole)
-            entries = takeWaiting(store, names, key, outcome.setAside);
+            entries = takeWaiting(store, names, keys, outcome.setAside);
     }
     if (entries.empty() && results.isEmpty())
         return saved();
@@ -143,6 +151,7 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
 
     JournalText journalText;
     journalText.records = identityOf(file.fd.get());
+    journalText.results = results;
     journalText.old = old;
     // The journal, where the save carries waiting results or rewrites in
     // place; where none can be written, the waiting results wait on.
@@ -194,7 +203,8 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
         // Not in: the new file goes, then the journal; the file is written in place.
         ::unlinkat(folder, temporary.name.constData(), 0);
         dropJournal(store, journal);
-        journalText = JournalText{JournalText::Way::InPlace, journalText.records, {}, {}, {}, old, {}};
+        journalText =
+            JournalText{JournalText::Way::InPlace, journalText.records, {}, {}, {}, results, old, {}};
     }
 
     journalText.way = JournalText::Way::InPlace;
@@ -209,7 +219,9 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
     if (status)
         dropWaiting(store, entries);
     if (status || restored)
-        dropJournal(store, journal); // else the next game decides by the file's bytes
+        dropJournal(store, journal);
+    else if (journal.valid())
+        outcome.keptIn = store.path; // the journal keeps them: the next game decides by the file's bytes
     // A save that made the file and then failed leaves no file behind.
     if (!status && file.created) {
         struct stat named;
@@ -245,13 +257,13 @@ SaveOutcome saveWithWaiting(const QList<MatchResults> &results, const QString &p
     Store store = storePath.isEmpty() ? Store() : openStore(storePath, false);
     // Nothing to save but what may wait, and nothing waits (the usual Stop).
     if (results.isEmpty()) {
-        if (!hasWaiting(store, recordsKey(path))) {
+        if (!hasWaiting(store, recordsKeys(path))) {
             outcome.status = saved();
             return outcome;
         }
     }
     outcome.status = save(results, path, waitMs, telling, store, storePath, outcome);
-    if (outcome.status || results.isEmpty() || storePath.isEmpty())
+    if (outcome.status || results.isEmpty() || storePath.isEmpty() || !outcome.keptIn.isEmpty())
         return outcome;
     if (!store.valid())
         store = openStore(storePath, true);
@@ -265,6 +277,14 @@ SaveOutcome saveWithWaiting(const QList<MatchResults> &results, const QString &p
     }
     outcome.keptIn = store.path;
     return outcome;
+}
+
+void toldOf(const QString &storePath, const QList<UndecidedMatch> &matches)
+{
+    const Store store = openStore(storePath, false);
+    for (const UndecidedMatch &match : matches)
+        if (Descriptor fd; store.valid() && openOwn(store.folder.get(), match.entry, fd) == Opened::Ours)
+            ::unlinkat(store.folder.get(), match.entry.constData(), 0);
 }
 
 SaveStatus SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel, const QString &path)

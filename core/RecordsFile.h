@@ -89,15 +89,14 @@ struct MatchResults
     friend bool operator==(const MatchResults &, const MatchResults &) = default;
 };
 
-// A match kept waiting that an earlier save, killed, carried into the
-// records, where nobody can know whether it went in: another program
-// replaced the file since, and what it holds now could have come from the
-// records with it or (fileReset) from neither with nor without it.
+// A match that a save, killed, carried into the records, where nobody can
+// know whether it went in: another program has changed the file since. It
+// is kept aside until the players are told (toldOf).
 struct UndecidedMatch
 {
     MatchResults results;
-    qint64 endedMs = 0; // when the match ended, since the epoch
-    bool fileReset = false;
+    qint64 endedMs = 0; // when the match ended, since the epoch; 0 where not known
+    QByteArray entry;   // its name in the store
 };
 
 // How a save that takes the results waiting for the file went.
@@ -134,6 +133,9 @@ struct SaveOutcome
 enum class Telling { Told, Untold };
 SaveOutcome saveWithWaiting(const QList<MatchResults> &results, const QString &path, const QString &store,
                             int waitMs = RecordsLockWaitMs, Telling telling = Telling::Told);
+// The players have been told of these matches: they go from the store.
+void toldOf(const QString &store, const QList<UndecidedMatch> &matches);
+
 SaveStatus SaveStat(const TScoreRec &rec1, const TScoreRec &rec2, int speedLevel,
                     const QString &path = RecordsFileName);
 

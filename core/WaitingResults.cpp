@@ -55,26 +55,10 @@ QByteArray matchText(const MatchResults &m)
            QByteArray::number(m.rec2.Points);
 }
 
-// The speed and both results, as matchText wrote them from fields[at] on.
-bool parseMatch(const QList<QByteArray> &fields, qsizetype at, MatchResults &m)
-{
-    if (fields.size() != at + 5)
-        return false;
-    bool ok[3] = {};
-    m.speedLevel = fields[at].toInt(&ok[0]);
-    m.rec1 = {fromHexOrDash(fields[at + 1]), fields[at + 2].toInt(&ok[1])};
-    m.rec2 = {fromHexOrDash(fields[at + 3]), fields[at + 4].toInt(&ok[2])};
-    return ok[0] && ok[1] && ok[2] && m.speedLevel >= 1 && m.speedLevel <= SpeedCount &&
-           m.rec1.Name.size() <= MaxNameLength && m.rec2.Name.size() <= MaxNameLength;
-}
-
 bool parseEntry(const QByteArray &text, QByteArray &key, MatchResults &m)
 {
-    if (!text.startsWith(EntryHeader) || !text.endsWith('\n'))
-        return false;
-    const QList<QByteArray> fields = text.mid(qsizetype(sizeof EntryHeader - 1)).chopped(1).split(' ');
-    key = fromHexOrDash(fields[0]);
-    return !key.isEmpty() && parseMatch(fields, 1, m);
+    return text.startsWith(EntryHeader) && text.endsWith('\n') &&
+           parseMatchLine(text.mid(qsizetype(sizeof EntryHeader - 1)).chopped(1), key, m);
 }
 
 // A name of the store's goes aside under another one, kept; told where given.
@@ -107,8 +91,8 @@ bool writeEntry(int folder, const QByteArray &name, const QByteArray &text)
     return false;
 }
 
-bool takeEntry(const Store &store, const QByteArray &name, const QByteArray &key, std::vector<Entry> &taken,
-               QStringList &told)
+bool takeEntry(const Store &store, const QByteArray &name, const QByteArrayList &keys,
+               std::vector<Entry> &taken, QStringList &told)
 {
     Entry entry;
     entry.name = name;
@@ -121,14 +105,33 @@ bool takeEntry(const Store &store, const QByteArray &name, const QByteArray &key
         putAside(store, name, "damaged.", &told);
         return false;
     }
-    if (entryKey != key) // another file's of the same hash
+    if (!keys.contains(entryKey)) // another file's of the same hash
         return false;
-    entry.endedMs = name.mid(entryStart(key).size(), 12).toLongLong(nullptr, 16);
+    entry.endedMs = name.mid(11, 12).toLongLong(nullptr, 16);
     taken.push_back(std::move(entry));
     return true;
 }
 
 } // namespace
+
+QByteArray matchLine(const QByteArray &key, const MatchResults &m)
+{
+    return hexOrDash(key) + ' ' + matchText(m);
+}
+
+bool parseMatchLine(const QByteArray &line, QByteArray &key, MatchResults &m)
+{
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() != 6)
+        return false;
+    bool ok[3] = {};
+    key = fromHexOrDash(fields[0]);
+    m.speedLevel = fields[1].toInt(&ok[0]);
+    m.rec1 = {fromHexOrDash(fields[2]), fields[3].toInt(&ok[1])};
+    m.rec2 = {fromHexOrDash(fields[4]), fields[5].toInt(&ok[2])};
+    return ok[0] && ok[1] && ok[2] && !key.isEmpty() && m.speedLevel >= 1 && m.speedLevel <= SpeedCount &&
+           m.rec1.Name.size() <= MaxNameLength && m.rec2.Name.size() <= MaxNameLength;
+}
 
 Store openStore(const QString &folder, bool make)
 {
@@ -163,19 +166,37 @@ Store openStore(const QString &folder, bool make)
     return store;
 }
 
-QByteArray recordsKey(const QString &records)
+QByteArrayList recordsKeys(const QString &records)
 {
     const QByteArray path = QFile::encodeName(records);
+    QByteArrayList keys;
+    if (const Reached at = reachPath(path); at.ok())
+        keys << identityOf(at.folder.get()) + '/' + at.name;
     const Descriptor start(::open(path.startsWith('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     QByteArrayList parts = path.split('/');
     parts.removeAll(QByteArray());
     parts.removeAll(QByteArrayLiteral("."));
-    return identityOf(start.get()) + '/' + parts.join('/');
+    return keys << identityOf(start.get()) + "//" + parts.join('/');
 }
 
-QByteArray entryStart(const QByteArray &key)
+QByteArray recordsKey(const QString &records)
 {
-    return "e." + keyHash(key) + '.';
+    return recordsKeys(records).first();
+}
+
+QByteArray entryStart(const QByteArray &key, char kind)
+{
+    return kind + ('.' + keyHash(key)) + '.';
+}
+
+QByteArray entryName(const QByteArray &key, char kind, qint64 endedMs, const QByteArray &chance)
+{
+    return entryStart(key, kind) + QByteArray::number(endedMs, 16).rightJustified(12, '0') + chance;
+}
+
+bool keepAs(const Store &store, const QByteArray &name, const QByteArray &key, const MatchResults &results)
+{
+    return writeEntry(store.folder.get(), name, EntryHeader + matchLine(key, results) + '\n');
 }
 
 QByteArray journalStart(const QByteArray &key)
@@ -185,13 +206,11 @@ QByteArray journalStart(const QByteArray &key)
 
 bool keepWaiting(const Store &store, const QByteArray &key, const MatchResults &results, QString &reason)
 {
-    const QByteArray name =
-        entryStart(key) +
-        QByteArray::number(QDateTime::currentMSecsSinceEpoch(), 16).rightJustified(12, '0') +
-        QByteArray::number(QRandomGenerator::system()->generate() | 0x10000000u, 16);
     errno = 0;
-    if (!writeEntry(store.folder.get(), name,
-                    EntryHeader + hexOrDash(key) + ' ' + matchText(results) + '\n')) {
+    if (!keepAs(store,
+                entryName(key, 'e', QDateTime::currentMSecsSinceEpoch(),
+                          QByteArray::number(QRandomGenerator::system()->generate() | 0x10000000u, 16)),
+                key, results)) {
         reason = systemReason(errno ? errno : EIO);
         return false;
     }
@@ -199,16 +218,20 @@ bool keepWaiting(const Store &store, const QByteArray &key, const MatchResults &
     return true;
 }
 
-std::vector<Entry> takeWaiting(const Store &store, const QByteArrayList &names, const QByteArray &key,
-                               QStringList &told)
+std::vector<Entry> takeWaiting(const Store &store, const QByteArrayList &names, const QByteArrayList &keys,
+                               QStringList &told, char kind)
 {
     std::vector<Entry> taken;
     QByteArrayList mine;
-    std::copy_if(names.begin(), names.end(), std::back_inserter(mine),
-                 [&](const QByteArray &name) { return name.startsWith(entryStart(key)); });
-    std::sort(mine.begin(), mine.end()); // in the order the matches ended
+    std::copy_if(names.begin(), names.end(), std::back_inserter(mine), [&](const QByteArray &name) {
+        return std::any_of(keys.begin(), keys.end(),
+                           [&](const QByteArray &key) { return name.startsWith(entryStart(key, kind)); });
+    });
+    // In the order the matches ended: the time follows the key's hash.
+    std::sort(mine.begin(), mine.end(),
+              [](const QByteArray &a, const QByteArray &b) { return a.mid(11) < b.mid(11); });
     for (const QByteArray &name : mine)
-        takeEntry(store, name, key, taken, told);
+        takeEntry(store, name, keys, taken, told);
     removeLeftovers(store.folder.get(), names, KeptPrefix); // of games killed while they kept results
     return taken;
 }
@@ -221,12 +244,14 @@ void dropWaiting(const Store &store, const std::vector<Entry> &entries)
         syncFolder(store.folder.get());
 }
 
-void setAsideWaiting(const Store &store, const std::vector<Entry> &entries)
+const std::vector<Entry> &setAsideWaiting(const Store &store, const std::vector<Entry> &entries)
 {
     for (const Entry &entry : entries)
-        putAside(store, entry.name, "undecided.", nullptr);
+        ::renameat2(store.folder.get(), entry.name.constData(), store.folder.get(),
+                    ('u' + entry.name.mid(1)).constData(), RENAME_NOREPLACE);
     if (!entries.empty())
         syncFolder(store.folder.get());
+    return entries;
 }
 
 bool takeOldWaitingFile(const Store &store, QStringList &told)
@@ -251,16 +276,12 @@ bool takeOldWaitingFile(const Store &store, QStringList &told)
         damaged = true;
         lines.clear();
     }
-    struct stat st = {};
-    ::fstat(fd.get(), &st);
-    const QByteArray kept = QByteArray::number(qint64(st.st_mtime) * 1000, 16).rightJustified(12, '0');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines[i].isEmpty())
             continue;
-        const QList<QByteArray> fields = lines[i].split(' ');
+        QByteArray path;
         MatchResults m;
-        const QByteArray path = QByteArray::fromHex(fields[0]);
-        if (!parseMatch(fields, 1, m) || !path.startsWith('/')) {
+        if (!parseMatchLine(lines[i], path, m) || !path.startsWith('/')) {
             damaged = true; // kept aside whole, with the matches that did go
             continue;
         }
@@ -269,9 +290,8 @@ bool takeOldWaitingFile(const Store &store, QStringList &told)
         const QByteArray key = recordsKey(QFile::decodeName(path));
         const QByteArray chance =
             QCryptographicHash::hash(text + QByteArray::number(i), QCryptographicHash::Sha1).toHex().left(8);
-        if (!writeEntry(folder, entryStart(key) + kept + chance,
-                        EntryHeader + hexOrDash(key) + ' ' + matchText(m) + '\n'))
-            return false; // the file stays, for a later save
+        if (!keepAs(store, entryName(key, 'e', 0, chance), key, m)) // when it ended is not known
+            return false;                                           // the file stays, for a later save
     }
     if (!syncFolder(folder))
         return false;

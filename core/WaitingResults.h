@@ -41,13 +41,26 @@ Store openStore(const QString &folder, bool make);
 // to its end at every save, and none of its entries are taken then.
 inline constexpr int StoreNames = 4096;
 
-// The key of a records file in the store: the identity of the folder its
-// path starts from (the root, or the current folder) and the path from
-// there, so that no two files share one, however deep they are.
-QByteArray recordsKey(const QString &records);
-// The start of the names of a records file's entries and journals.
-QByteArray entryStart(const QByteArray &key);
+// The keys of a records file in the store. Its own: the identity of the
+// folder the walk to it reached and its name there, so that two paths to
+// one file are one key and two files never share one, however deep. Where
+// the path cannot be walked (a link of another user's on it, a folder
+// missing), results are kept under the path as written: the identity of
+// the folder it starts from (the root, or the current folder) and the path
+// from there. A save that reaches the file takes the results of both.
+QByteArrayList recordsKeys(const QString &records);
+QByteArray recordsKey(const QString &records); // the first of them
+// The names of a records file's entries ('e'; 'u' for a match nobody can
+// place, until the players are told of it: "u.", the key's hash, 12 hex
+// digits of the time the match ended and a little chance) and journals.
+QByteArray entryStart(const QByteArray &key, char kind = 'e');
+QByteArray entryName(const QByteArray &key, char kind, qint64 endedMs, const QByteArray &chance);
 QByteArray journalStart(const QByteArray &key);
+
+// A match's results on one line of text, under a key: "KEY SPEED NAME1
+// POINTS1 NAME2 POINTS2", the key and the names in hex; and back.
+QByteArray matchLine(const QByteArray &key, const MatchResults &m);
+bool parseMatchLine(const QByteArray &line, QByteArray &key, MatchResults &m);
 
 // One waiting match, taken by this game: its entry's lock is held.
 struct Entry
@@ -61,17 +74,20 @@ struct Entry
 // The results of one match kept as an entry; false, with the system's
 // reason, where they could not be.
 bool keepWaiting(const Store &store, const QByteArray &key, const MatchResults &results, QString &reason);
+// The same under a name given; one there already is kept as it is.
+bool keepAs(const Store &store, const QByteArray &name, const QByteArray &key, const MatchResults &results);
 
 // The entries of that records file among the names, in the order their
 // matches ended, that no other game holds. One that is not whole is set
 // aside under another name and told.
-std::vector<Entry> takeWaiting(const Store &store, const QByteArrayList &names, const QByteArray &key,
-                               QStringList &told);
+std::vector<Entry> takeWaiting(const Store &store, const QByteArrayList &names, const QByteArrayList &keys,
+                               QStringList &told, char kind = 'e');
 
 // The entries' results are in the records: they go, and the store is synced.
 void dropWaiting(const Store &store, const std::vector<Entry> &entries);
-// Entries whose results nobody can place go aside under another name, kept.
-void setAsideWaiting(const Store &store, const std::vector<Entry> &entries);
+// Entries whose results nobody can place become 'u' entries, kept until
+// the players are told.
+const std::vector<Entry> &setAsideWaiting(const Store &store, const std::vector<Entry> &entries);
 
 // The file the build before kept waiting results in, for every records
 // file: each of its matches becomes an entry, once, and then it goes (a

@@ -11,8 +11,6 @@
 #include <QDateTime>
 #include <QStringList>
 
-#include <algorithm>
-
 namespace kemlot::ui {
 
 void showSaveNews(const QString &path, const SaveOutcome &outcome)
@@ -54,24 +52,21 @@ void showSaveNews(const QString &path, const SaveOutcome &outcome)
         QStringList matches;
         for (const UndecidedMatch &u : outcome.undecided) {
             const MatchResults &m = u.results;
-            matches << QStringLiteral("%1 %2, %3 %4 (%5), ended %6")
-                           .arg(fromCp1251(m.rec1.Name))
-                           .arg(m.rec1.Points)
-                           .arg(fromCp1251(m.rec2.Name))
-                           .arg(m.rec2.Points)
-                           .arg(QLatin1String(speed(m.speedLevel).name),
-                                QDateTime::fromMSecsSinceEpoch(u.endedMs).toString(
-                                    QStringLiteral("yyyy-MM-dd hh:mm")));
+            QString match = QStringLiteral("%1 %2, %3 %4 (%5)")
+                                .arg(fromCp1251(m.rec1.Name))
+                                .arg(m.rec1.Points)
+                                .arg(fromCp1251(m.rec2.Name))
+                                .arg(m.rec2.Points)
+                                .arg(QLatin1String(speed(m.speedLevel).name));
+            if (u.endedMs > 0)
+                match += QStringLiteral(", ended ") + QDateTime::fromMSecsSinceEpoch(u.endedMs).toString(
+                                                          QStringLiteral("yyyy-MM-dd hh:mm"));
+            matches << match;
         }
-        const bool reset = std::any_of(outcome.undecided.begin(), outcome.undecided.end(),
-                                       [](const UndecidedMatch &u) { return u.fileReset; });
-        told << QStringLiteral("A save into the records file\n%1\nwas cut short, and since then %2. Whether "
-                               "these waiting matches went in cannot be known, so they are not saved "
-                               "again:\n%3")
-                    .arg(path,
-                         reset ? QStringLiteral("the file has been reset or changed by hand")
-                               : QStringLiteral("another game has saved into it"),
-                         matches.join(QLatin1Char('\n')));
+        told << QStringLiteral("A save into the records file\n%1\nwas cut short, and another program has "
+                               "changed the file since. Whether these matches went in cannot be known, "
+                               "so they are not saved again:\n%2")
+                    .arg(path, matches.join(QLatin1Char('\n')));
     }
     if (!outcome.setAside.isEmpty())
         told << QStringLiteral("Waiting results that could not be read were set aside, unsaved:\n%1")

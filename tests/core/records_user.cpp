@@ -102,9 +102,10 @@ int main(int argc, char *argv[])
         for (const QString &aside : outcome.setAside)
             std::printf("set aside %s\n", qPrintable(aside));
         for (const kemlot::UndecidedMatch &u : outcome.undecided)
-            std::printf("cannot know%s: %s %d %s %d %d\n", u.fileReset ? " (file reset)" : "",
-                        u.results.rec1.Name.constData(), u.results.rec1.Points,
-                        u.results.rec2.Name.constData(), u.results.rec2.Points, u.results.speedLevel);
+            std::printf("cannot know: %s %d %s %d %d\n", u.results.rec1.Name.constData(),
+                        u.results.rec1.Points, u.results.rec2.Name.constData(), u.results.rec2.Points,
+                        u.results.speedLevel);
+        kemlot::toldOf(QString::fromLocal8Bit(argv[3]), outcome.undecided); // as the game does once told
         if (outcome.status)
             std::puts("saved");
         else if (!outcome.keptIn.isEmpty())

@@ -296,9 +296,7 @@ struct Case
                    .arg(timesIn(tables, Killed.two)));
 
         expect(readWaiting(store, records).isEmpty(), QStringLiteral("results still wait"));
-        const QStringList left =
-            namesIn(store).filter(QRegularExpression(told ? "^(?!undecided\\.e\\.)" : ""));
-        expect(left.isEmpty(), "left in Ann's store: " + left.join(' '));
+        expect(namesIn(store).isEmpty(), "left in Ann's store: " + namesIn(store).join(' '));
         expect(namesIn(dir.filePath("records")) == QStringList{"stat.stt"},
                "left beside the records: " + namesIn(dir.filePath("records")).join(' '));
         const struct stat st = statOf(records);

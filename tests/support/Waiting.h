@@ -22,7 +22,7 @@ namespace kemlot {
 // The keys a game files that records file's results under.
 inline QByteArrayList waitingKeys(const QString &records)
 {
-    return {recordsKey(records)};
+    return recordsKeys(records);
 }
 
 inline QList<MatchResults> readWaiting(const QString &store, const QString &records)
