@@ -39,7 +39,11 @@ using kemlot::driver::writeAll;
 
 namespace {
 
-enum class Way { Replace, InPlace };
+// Replace: Ann's own file in her own folder. InPlace: Ben's file (0666) in
+// root's folder, where nobody can make a file. Sticky: Ben's file (0666) in
+// a sticky folder open to all: Ann can only rewrite it in place, Ben can
+// put a new file in its place.
+enum class Way { Replace, InPlace, Sticky };
 
 // The calls by which a save changes files, or their locks; an open only
 // where it makes a file. "?": a name this machine's system lacks is no error.
@@ -194,9 +198,8 @@ int timesIn(const RecordTables &tables, const QByteArray &name)
 }
 
 // One case: a records file with an earlier match in it, and Ann's match
-// waiting in her store for it. Replaced, the records are Ann's file in
-// her own folder; in place, Ben's file (0666) in root's folder, where Ann
-// can make no file. Ben has a store of his own.
+// waiting in her store for it; the records as the way says. Ben has a
+// store of his own.
 struct Case
 {
     explicit Case(Way how)
@@ -219,7 +222,7 @@ struct Case
         if (way == Way::Replace) {
             if (!makeFolder(folder, Ann, 0755))
                 return QStringLiteral("the records folder could not be made");
-        } else if (!makeFolder(folder, 0, 0755) ||
+        } else if (!makeFolder(folder, 0, way == Way::Sticky ? 01777 : 0755) ||
                    !writeAll(records, encodeRecordTables(defaultRecordTables())) ||
                    !own(records, Ben, 0666)) {
             return QStringLiteral("Ben's records file could not be made");
@@ -274,10 +277,14 @@ struct Case
         QList<Match> once{Earlier, Clean};
         if (othersSave)
             once << Others;
+        once << alsoOnce;
         // The waiting match is in once, or, where another player's save
         // came between, the clean game may say it cannot know, and leave
         // it aside: never saved again.
-        const bool told = clean.output.contains("cannot know: " + Waiting.one + ' ');
+        // (Or that it cannot know as the file was reset or edited since.)
+        const bool told = QString::fromLatin1(clean.output)
+                              .contains(QRegularExpression("cannot know( \\(file reset\\))?: " +
+                                                           QString::fromLatin1(Waiting.one) + ' '));
         expect(!told || othersSave,
                "the clean game could not place the waiting match: " + QString::fromLocal8Bit(clean.output));
         if (told)
@@ -290,7 +297,8 @@ struct Case
                 expect(timesIn(tables, name) == 1,
                        QStringLiteral("%1 is in the records %2 times").arg(name).arg(timesIn(tables, name)));
         const int killed = timesIn(tables, Killed.one);
-        expect(killed == timesIn(tables, Killed.two) && killed <= 1 && (killed == 1 || !killedSaid),
+        expect(killed == timesIn(tables, Killed.two) && killed <= 1 &&
+                   (killed == 1 || (!killedSaid && !killedIn)),
                QStringLiteral("the killed match is in the records %1 and %2 times")
                    .arg(killed)
                    .arg(timesIn(tables, Killed.two)));
@@ -299,14 +307,21 @@ struct Case
         const QStringList left =
             namesIn(store).filter(QRegularExpression(told ? "^(?!undecided\\.e\\.)" : ""));
         expect(left.isEmpty(), "left in Ann's store: " + left.join(' '));
-        expect(namesIn(dir.filePath("records")) == QStringList{"stat.stt"},
-               "left beside the records: " + namesIn(dir.filePath("records")).join(' '));
+        // A file torn inside its entries is damaged to anybody who reads it
+        // without the journal, and may be copied aside.
+        const QStringList beside =
+            namesIn(dir.filePath("records"))
+                .filter(QRegularExpression(damageAllowed ? "^(?!stat\\.stt\\.damaged-)" : ""));
+        expect(beside == QStringList{"stat.stt"}, "left beside the records: " + beside.join(' '));
         const struct stat st = statOf(records);
         // (A replaced file's inode number may come back for the file that
         // replaces it in turn: only a rewrite in place is told by it.)
         if (way == Way::Replace)
             expect(st.st_uid == Ann && (st.st_mode & 07777) == 0644,
                    QStringLiteral("the records are not Ann's file, 0644"));
+        else if (way == Way::Sticky && othersSave)
+            expect(st.st_uid == Ben && (st.st_mode & 07777) == 0666,
+                   QStringLiteral("the records are not Ben's file, 0666"));
         else
             expect(st.st_uid == Ben && (st.st_mode & 07777) == 0666 && st.st_ino == inode,
                    QStringLiteral("the records are not Ben's file of before, 0666"));
@@ -318,6 +333,12 @@ struct Case
     QString records, store, othersStore, trace;
     ino_t inode = 0;
     QString ready; // empty once made; else what went wrong
+    // What settle expects besides: matches in once, the killed match in
+    // (its save can be finished from the journal), and a damaged copy of a
+    // torn file beside the records allowed.
+    QList<Match> alsoOnce;
+    bool killedIn = false;
+    bool damageAllowed = false;
 };
 
 } // namespace
@@ -329,6 +350,9 @@ class TestCrashRecords : public QObject
 private Q_SLOTS:
     void killedSaveLeavesEveryMatchOnce_data();
     void killedSaveLeavesEveryMatchOnce();
+    void saveKilledInsideItsWriteLeavesEveryMatchOnce_data();
+    void saveKilledInsideItsWriteLeavesEveryMatchOnce();
+    void repairThatFailsKeepsTheJournalForTheNextGame();
 };
 
 void TestCrashRecords::killedSaveLeavesEveryMatchOnce_data()
@@ -338,6 +362,8 @@ void TestCrashRecords::killedSaveLeavesEveryMatchOnce_data()
     QTest::newRow("a new file in the records' place") << Way::Replace << false;
     QTest::newRow("rewritten in place, a journal in the store") << Way::InPlace << false;
     QTest::newRow("rewritten in place, another player saves before the next game") << Way::InPlace << true;
+    QTest::newRow("rewritten in place, the owner puts a new file in place before the next game")
+        << Way::Sticky << true;
 }
 
 void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
@@ -393,6 +419,85 @@ void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
             found << where + ": " + wrong.join(QStringLiteral("; "));
     }
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
+void TestCrashRecords::saveKilledInsideItsWriteLeavesEveryMatchOnce_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("othersSave");
+    QTest::addColumn<int>("part"); // bytes of the new records that reach the file; < 0: all but that many
+    // The new records (1920 bytes) are shorter than the old (2080): the
+    // old file's tail stays after them until the write is cut. Torn at a
+    // few bytes, at the disk's sectors, and short of its end.
+    for (const int part : {4, 512, 1024, 1536, -4}) {
+        const QByteArray at = QByteArray::number(part);
+        QTest::newRow("in place, killed after " + at + " bytes") << Way::InPlace << false << part;
+        QTest::newRow("in place, killed after " + at + " bytes, the owner saves in place next")
+            << Way::InPlace << true << part;
+        QTest::newRow("in place, killed after " + at + " bytes, the owner puts a new file in place next")
+            << Way::Sticky << true << part;
+    }
+}
+
+// Ann's game rewrites Ben's records in place with her waiting match and a
+// new one, and is killed inside the write: part of the new bytes reached
+// the file, the old ones after them. Her next game finishes the write from
+// her journal; where Ben saved in between, it cannot know, says so, and
+// never puts the waiting match in twice. Ben's records are all kept.
+void TestCrashRecords::saveKilledInsideItsWriteLeavesEveryMatchOnce()
+{
+    REQUIRE_ROOT();
+    QFETCH(Way, way);
+    QFETCH(bool, othersSave);
+    QFETCH(int, part);
+    Case torn(way);
+    QVERIFY2(torn.ready.isEmpty(), qPrintable(torn.ready));
+    const int oldSize = int(readAll(torn.records).size());
+    const int bytes = part < 0 ? 1920 + part : part;
+    const Ran ran = run(userTool(), QStringList{"--torn-write", QString::number(bytes)} +
+                                        finish(torn.records, torn.store, Killed, Ann));
+    QVERIFY2(ran.finished && ran.status == QProcess::CrashExit, ran.output.constData());
+    // Torn as the row says: the old length, the new bytes' first part.
+    QCOMPARE(readAll(torn.records).size(), oldSize);
+    torn.killedIn = !othersSave;
+    torn.damageAllowed = othersSave;
+    const QStringList wrong = torn.settle(othersSave, false);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+// After a torn write in place, the next game's repair write fails (the disk
+// full once): that game's save fails and says so, and the journal, the only
+// copy of the old bytes, stays with its entries. The game after it repairs,
+// and every match is in once.
+void TestCrashRecords::repairThatFailsKeepsTheJournalForTheNextGame()
+{
+    REQUIRE_ROOT();
+    Case torn(Way::InPlace);
+    QVERIFY2(torn.ready.isEmpty(), qPrintable(torn.ready));
+    const Ran killed =
+        run(userTool(), QStringList{"--torn-write", "960"} + finish(torn.records, torn.store, Killed, Ann));
+    QVERIFY2(killed.finished && killed.status == QProcess::CrashExit, killed.output.constData());
+    const QStringList journals = namesIn(torn.store).filter(QRegularExpression("^c\\."));
+    QCOMPARE(journals.size(), 1);
+    const QByteArray tornBytes = readAll(torn.records);
+
+    const Match failing{"F1", "F2", 60};
+    const Ran failed =
+        run(userTool(), QStringList{"--fail-write"} + finish(torn.records, torn.store, failing, Ann));
+    QVERIFY2(failed.finished && failed.status == QProcess::NormalExit && failed.code != 0 &&
+                 !failed.output.contains("saved\n") && failed.output.contains("No space left on device"),
+             failed.output.constData());
+    QCOMPARE(namesIn(torn.store).filter(QRegularExpression("^c\\.")), journals);
+    const QList<MatchResults> waiting = readWaiting(torn.store, torn.records);
+    QVERIFY2(waiting.contains(MatchResults{{"A1", 10}, {"A2", 11}, 1}), failed.output.constData());
+    // Nothing of the failed repair counts as the file's: it is as the kill left it.
+    QCOMPARE(readAll(torn.records), tornBytes);
+
+    torn.killedIn = true;
+    if (failed.code == 3) // kept: it goes in with the next game
+        torn.alsoOnce << failing;
+    const QStringList wrong = torn.settle(false, false);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
 QTEST_GUILESS_MAIN(TestCrashRecords)
