@@ -24,6 +24,8 @@
 
 #include <optional>
 
+#include <csignal>
+
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,6 +34,7 @@
 using namespace kemlot;
 using kemlot::driver::Ann;
 using kemlot::driver::Ben;
+using kemlot::driver::HeldLock;
 using kemlot::driver::readAll;
 using kemlot::driver::writeAll;
 
@@ -129,6 +132,10 @@ private Q_SLOTS:
     void hugeSharedFileOfAnotherUserIsNeverCopied();
     void fileSizeLimitFailsTheSaveAndKeepsTheResults();
     void folderLinkOfAnotherUserOnThePathIsNeverFollowed();
+    void endOfSessionWhileTheSaveWaitsForTheLock_data();
+    void endOfSessionWhileTheSaveWaitsForTheLock();
+    void stateFolderThatIsAnotherUsersLinkGetsNothingMade_data();
+    void stateFolderThatIsAnotherUsersLinkGetsNothingMade();
 
 private:
     // Ann's match "A" waits in her store: her records are where a folder
@@ -370,6 +377,105 @@ void TestWaitingResults::folderLinkOfAnotherUserOnThePathIsNeverFollowed()
     QCOMPARE(finish("B").exitCode, 0);
     QCOMPARE(timesIn(records, "A1"), 1);
     QCOMPARE(timesIn(records, "B1"), 1);
+}
+
+void TestWaitingResults::endOfSessionWhileTheSaveWaitsForTheLock_data()
+{
+    QTest::addColumn<int>("heldMs"); // from the signal on
+    QTest::newRow("the lock let go within the wait") << 500;
+    QTest::newRow("the lock held past the wait") << RecordsLockWaitMs + 1000;
+}
+
+// The session ends (SIGTERM) while a finished match's save waits for the
+// lock another program holds on the records. The save goes on: where the
+// lock comes free in time the match is saved, else it is kept in the
+// store; only then does the signal end the game. A later save puts a kept
+// match in, once.
+void TestWaitingResults::endOfSessionWhileTheSaveWaitsForTheLock()
+{
+    REQUIRE_ROOT();
+    QFETCH(int, heldMs);
+    QCOMPARE(finish("E").exitCode, 0);
+    auto held = std::make_unique<HeldLock>(records, LOCK_SH);
+    QVERIFY(held->held());
+    QProcess game;
+    game.start(QCoreApplication::applicationDirPath() + QStringLiteral("/records_user"),
+               {"finish", records, store, "T1", "31", "T2", "32", "1", "--as", as(Ann)});
+    QVERIFY(game.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        if (game.state() != QProcess::NotRunning) {
+            game.kill();
+            game.waitForFinished();
+        }
+    });
+    // Waiting for the lock: the records open in the game.
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(game.processId());
+    const auto hasRecordsOpen = [&] {
+        for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget() == records)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(hasRecordsOpen(), 5000);
+    QTest::qWait(50);
+    QCOMPARE(::kill(pid_t(game.processId()), SIGTERM), 0);
+    const bool inTime = heldMs < RecordsLockWaitMs;
+    // Let go in time, the game still waits for it; else its wait runs out
+    // while the lock is held.
+    QCOMPARE(game.waitForFinished(heldMs), !inTime);
+    held.reset();
+    QVERIFY(game.state() == QProcess::NotRunning || game.waitForFinished(5000));
+    QCOMPARE(game.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(game.exitCode(), SIGTERM); // (the signal's number, for a process a signal ended)
+    const QByteArray said = game.readAllStandardOutput() + game.readAllStandardError();
+    if (inTime) {
+        QCOMPARE(timesIn(records, "T1"), 1);
+        QCOMPARE(timesIn(records, "T2"), 1);
+        QVERIFY2(readWaiting(store, records).isEmpty(), said.constData());
+    } else {
+        QCOMPARE(timesIn(records, "T1"), 0);
+        QCOMPARE(readWaiting(store, records), (QList<MatchResults>{{{"T1", 31}, {"T2", 32}, 1}}));
+        QCOMPARE(finish("U").exitCode, 0);
+        QCOMPARE(timesIn(records, "T1"), 1);
+        QCOMPARE(timesIn(records, "T2"), 1);
+        QVERIFY(readWaiting(store, records).isEmpty());
+    }
+    QCOMPARE(timesIn(records, "E1"), 1);
+}
+
+void TestWaitingResults::stateFolderThatIsAnotherUsersLinkGetsNothingMade_data()
+{
+    QTest::addColumn<QString>("stateHome"); // below the shared folder, where Ben's link is "state"
+    QTest::newRow("the state folder Ben's link") << "state";
+    QTest::newRow("the state folder missing beyond Ben's link") << "state/deeper";
+}
+
+// Ann's state folder is a link Ben made, in a folder the players share,
+// to a private folder of Ann's. Her save fails, and her results cannot
+// be kept: nothing is made through his link, and her game says that they
+// are lost, and why.
+void TestWaitingResults::stateFolderThatIsAnotherUsersLinkGetsNothingMade()
+{
+    REQUIRE_ROOT();
+    QFETCH(QString, stateHome);
+    const QString shared = dir->filePath("shared"), mine = home + "/private";
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(own(shared, 0, 01777));
+    QVERIFY(QDir().mkpath(mine));
+    QVERIFY(own(mine, Ann, 0700));
+    QVERIFY(linkOf(Ben, shared + "/state", mine));
+    store = shared + '/' + stateHome + "/kemlot";
+    QVERIFY(QDir().mkpath(records)); // a folder where the records belong: the save fails
+
+    const Run run = finish("A");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.printed.startsWith("lost: ") &&
+                 run.printed.contains(shared + "/state is a link made by another user"),
+             qPrintable(run.printed));
+    QCOMPARE(QDir(mine).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"state"});
 }
 
 QTEST_GUILESS_MAIN(TestWaitingResults)
