@@ -22,10 +22,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include <csignal>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -96,6 +100,72 @@ int timesIn(const QString &records, const QByteArray &name)
                              [&](const TScoreRec &rec) { return rec.Name == name; }));
 }
 
+// Folders deeper than any path can name, made and read one step at a
+// time: STEP inside STEP, Depth times, below a folder.
+const QByteArray Step(200, 'd');
+constexpr int Depth = 25; // 25 x 201 bytes: past PATH_MAX
+
+// The deepest folder, open; made where asked, root's, the last Ann's.
+int deepFolder(const QString &below, bool make)
+{
+    int fd = ::open(QFile::encodeName(below).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < Depth && fd >= 0; ++i) {
+        if (make && ::mkdirat(fd, Step.constData(), 0755) != 0)
+            return ::close(fd), -1;
+        const int next = ::openat(fd, Step.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    if (make && fd >= 0 && ::fchown(fd, Ann, Ann) != 0)
+        return ::close(fd), -1;
+    return fd;
+}
+
+// Everything below a folder's descriptor, removed one step at a time.
+void removeBelow(int folder)
+{
+    DIR *listing = ::fdopendir(::dup(folder));
+    if (!listing)
+        return;
+    while (const dirent *e = ::readdir(listing)) {
+        const char *name = e->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const int inner = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner >= 0) {
+            removeBelow(inner);
+            ::close(inner);
+            ::unlinkat(folder, name, AT_REMOVEDIR);
+        } else {
+            ::unlinkat(folder, name, 0);
+        }
+    }
+    ::closedir(listing);
+}
+
+// The tables of the records in such a folder.
+RecordTables deepRecords(const QString &below)
+{
+    QByteArray bytes;
+    const int folder = deepFolder(below, false);
+    const int fd = folder >= 0 ? ::openat(folder, "stat.stt", O_RDONLY | O_CLOEXEC) : -1;
+    char buffer[8192];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, n);
+    if (fd >= 0)
+        ::close(fd);
+    if (folder >= 0)
+        ::close(folder);
+    return decodeRecordTables(bytes);
+}
+
+int timesIn(const RecordTables &tables, const QByteArray &name)
+{
+    const RecordTable &lose = tables[std::size_t(recordTableNumber(1, true) - 1)];
+    return int(std::count_if(lose.begin(), lose.begin() + StoredSlots,
+                             [&](const TScoreRec &rec) { return rec.Name == name; }));
+}
+
 // A tmpfs of its own, gone with the test.
 struct Mounted
 {
@@ -136,6 +206,7 @@ private Q_SLOTS:
     void endOfSessionWhileTheSaveWaitsForTheLock();
     void stateFolderThatIsAnotherUsersLinkGetsNothingMade_data();
     void stateFolderThatIsAnotherUsersLinkGetsNothingMade();
+    void recordsDeeperThanAnyPathKeepTheirOwnResults();
 
 private:
     // Ann's match "A" waits in her store: her records are where a folder
@@ -476,6 +547,58 @@ void TestWaitingResults::stateFolderThatIsAnotherUsersLinkGetsNothingMade()
              QStringList());
     QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{"state"});
+}
+
+// Two records files, each in a folder deeper than any path can name, which
+// the game reaches by going in one folder at a time and then naming
+// "stat.stt". A match kept waiting for one goes into that one, once, and
+// never into the other.
+void TestWaitingResults::recordsDeeperThanAnyPathKeepTheirOwnResults()
+{
+    REQUIRE_ROOT();
+    const QString one = dir->filePath("one"), two = dir->filePath("two");
+    const auto removeDeep = qScopeGuard([&] {
+        for (const QString &below : {one, two}) {
+            const int fd = ::open(QFile::encodeName(below).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                removeBelow(fd);
+                ::close(fd);
+            }
+        }
+    });
+    for (const QString &below : {one, two}) {
+        QVERIFY(QDir().mkpath(below));
+        const int fd = deepFolder(below, true);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    const auto play = [&](const QString &below, const QByteArray &name) {
+        return runAs({"--in", below, QString::fromLatin1(Step), QString::number(Depth), "finish", "stat.stt",
+                      store, name + "1", "21", name + "2", "22", "1"},
+                     Ann);
+    };
+    // A folder where the first records belong: the save fails, the match waits.
+    int folder = deepFolder(one, false);
+    QVERIFY(folder >= 0);
+    QCOMPARE(::mkdirat(folder, "stat.stt", 0755), 0);
+    const Run kept = play(one, "A");
+    QVERIFY2(kept.exitCode == 3, qPrintable(kept.printed));
+    QCOMPARE(::unlinkat(folder, "stat.stt", AT_REMOVEDIR), 0);
+    ::close(folder);
+
+    const Run other = play(two, "B");
+    QVERIFY2(other.exitCode == 0, qPrintable(other.printed));
+    QCOMPARE(timesIn(deepRecords(two), "B1"), 1);
+    QCOMPARE(timesIn(deepRecords(two), "A1"), 0);
+    const Run own = play(one, "C");
+    QVERIFY2(own.exitCode == 0, qPrintable(own.printed));
+    const RecordTables first = deepRecords(one), second = deepRecords(two);
+    for (const QByteArray name : {"A1", "A2", "C1", "C2"}) {
+        QCOMPARE(timesIn(first, name), 1);
+        QCOMPARE(timesIn(second, name), 0);
+    }
+    QCOMPARE(timesIn(second, "B1"), 1);
+    QCOMPARE(QDir(store).entryList({"e.*"}, QDir::Files | QDir::System), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestWaitingResults)
