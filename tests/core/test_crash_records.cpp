@@ -153,12 +153,13 @@ QStringList namesIn(const QString &folder)
 }
 
 // Every file in the folder a minute old, as a killed game's leftovers are
-// by the time the next game comes.
+// by the time the next game comes. (The build before's waiting file is
+// older than any of them: it keeps its time.)
 bool backdate(const QString &folder)
 {
     const timespec minuteAgo{std::time(nullptr) - 60, 0};
     const timespec times[2] = {minuteAgo, minuteAgo};
-    for (const QString &name : namesIn(folder))
+    for (const QString &name : namesIn(folder).filter(QRegularExpression("^(?!unsaved-results$)")))
         if (::utimensat(AT_FDCWD, QFile::encodeName(folder + QLatin1Char('/') + name).constData(), times,
                         AT_SYMLINK_NOFOLLOW) != 0)
             return false;
@@ -197,16 +198,38 @@ int timesIn(const RecordTables &tables, const QByteArray &name)
                              [&](const TScoreRec &rec) { return rec.Name == name; }));
 }
 
-// One case: a records file with an earlier match in it, and Ann's match
-// waiting in her store for it; the records as the way says. Ben has a
-// store of his own.
+// What waits for the records when Ann's next game starts: her match kept
+// in her store; the same and another in the file the build before kept
+// waiting results in; or nothing, her state folder not even made.
+enum class Start { Kept, OldFile, NoStateFolder };
+
+// The other match of the build before's waiting file.
+const Match OldKept{"G1", "G2", 12};
+
+// The build before's file of waiting results, with those matches for the
+// records.
+QByteArray oldWaitingFile(const QString &records, const QList<Match> &matches)
+{
+    QByteArray text = "kemlot unsaved results 1\n";
+    for (const Match &m : matches)
+        text += QFile::encodeName(records).toHex() + " 1 " + m.one.toHex() + ' ' +
+                QByteArray::number(m.points) + ' ' + m.two.toHex() + ' ' + QByteArray::number(m.points + 1) +
+                '\n';
+    return text;
+}
+
+// One case: a records file with an earlier match in it, and what the start
+// says waiting for it; the records as the way says. Ben has a store of his
+// own.
 struct Case
 {
-    explicit Case(Way how)
+    explicit Case(Way how, Start from = Start::Kept)
         : way(how)
+        , start(from)
     {
         records = dir.filePath("records/stat.stt");
-        store = dir.filePath("state/kemlot");
+        // Without a state folder, Ann's is where her home (state) has none yet.
+        store = dir.filePath(start == Start::NoStateFolder ? "state/xdg/kemlot" : "state/kemlot");
         othersStore = dir.filePath("ben/kemlot");
         trace = dir.filePath("save.trace");
         ready = make();
@@ -229,6 +252,20 @@ struct Case
         }
         if (const Ran ran = run(userTool(), finish(records, store, Earlier, Ann)); !endedWith(ran, 0))
             return QStringLiteral("the earlier match was not saved: ") + QString::fromLocal8Bit(ran.output);
+        inode = statOf(records).st_ino;
+        if (start == Start::NoStateFolder) {
+            waiting = false;
+            return QDir(dir.filePath("state/xdg")).removeRecursively() ? QString()
+                                                                       : QStringLiteral("the store stayed");
+        }
+        if (start == Start::OldFile) {
+            alsoOnce << OldKept;
+            const QString old = store + QStringLiteral("/unsaved-results");
+            return makeFolder(store, Ann, 0700) &&
+                           writeAll(old, oldWaitingFile(records, {Waiting, OldKept})) && own(old, Ann, 0600)
+                       ? QString()
+                       : QStringLiteral("the old waiting file could not be made");
+        }
         // A file nobody may write: the save fails, and Ann's game keeps the match.
         const mode_t mode = statOf(records).st_mode & 07777;
         if (::chmod(QFile::encodeName(records).constData(), 0444) != 0)
@@ -237,7 +274,6 @@ struct Case
         if (::chmod(QFile::encodeName(records).constData(), mode) != 0 || !endedWith(kept, 3) ||
             readWaiting(store, records) != QList<MatchResults>{{{"A1", 10}, {"A2", 11}, 1}})
             return QStringLiteral("the match was not kept waiting: ") + QString::fromLocal8Bit(kept.output);
-        inode = statOf(records).st_ino;
         return {};
     }
 
@@ -287,8 +323,9 @@ struct Case
                                                            QString::fromLatin1(Waiting.one) + ' '));
         expect(!told || othersSave,
                "the clean game could not place the waiting match: " + QString::fromLocal8Bit(clean.output));
-        if (told)
-            expect(timesIn(tables, Waiting.one) <= 1 && timesIn(tables, Waiting.two) <= 1,
+        if (told || !waiting)
+            expect(timesIn(tables, Waiting.one) <= int(waiting) &&
+                       timesIn(tables, Waiting.two) <= int(waiting),
                    QStringLiteral("the waiting match is in the records more than once"));
         else
             once << Waiting;
@@ -329,6 +366,8 @@ struct Case
     }
 
     const Way way;
+    const Start start;
+    bool waiting = true; // Ann's match A waits for the records
     QTemporaryDir dir;
     QString records, store, othersStore, trace;
     ino_t inode = 0;
@@ -359,11 +398,22 @@ void TestCrashRecords::killedSaveLeavesEveryMatchOnce_data()
 {
     QTest::addColumn<Way>("way");
     QTest::addColumn<bool>("othersSave"); // Ben saves between the killed game and the clean one
-    QTest::newRow("a new file in the records' place") << Way::Replace << false;
-    QTest::newRow("rewritten in place, a journal in the store") << Way::InPlace << false;
-    QTest::newRow("rewritten in place, another player saves before the next game") << Way::InPlace << true;
+    QTest::addColumn<Start>("start");
+    QTest::newRow("a new file in the records' place") << Way::Replace << false << Start::Kept;
+    QTest::newRow("rewritten in place, a journal in the store") << Way::InPlace << false << Start::Kept;
+    QTest::newRow("rewritten in place, another player saves before the next game")
+        << Way::InPlace << true << Start::Kept;
     QTest::newRow("rewritten in place, the owner puts a new file in place before the next game")
-        << Way::Sticky << true;
+        << Way::Sticky << true << Start::Kept;
+    QTest::newRow("the build before's waiting file, a new file in the records' place")
+        << Way::Replace << false << Start::OldFile;
+    QTest::newRow("the build before's waiting file, rewritten in place")
+        << Way::InPlace << false << Start::OldFile;
+    // The first save in place makes the store for its journal.
+    QTest::newRow("no state folder, rewritten in place, the owner saves in place next")
+        << Way::InPlace << true << Start::NoStateFolder;
+    QTest::newRow("no state folder, rewritten in place, the owner puts a new file in place next")
+        << Way::Sticky << true << Start::NoStateFolder;
 }
 
 void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
@@ -373,11 +423,12 @@ void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
         QSKIP("strace is not installed (scripts/setup installs it)");
     QFETCH(Way, way);
     QFETCH(bool, othersSave);
+    QFETCH(Start, start);
 
     // The whole save, traced: its file calls, and what it leaves.
     QList<FileCall> calls;
     {
-        Case whole(way);
+        Case whole(way, start);
         QVERIFY2(whole.ready.isEmpty(), qPrintable(whole.ready));
         const Ran ran = whole.saveKilled({});
         if (ran.output.contains("ptrace"))
@@ -393,7 +444,7 @@ void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
     QStringList found;
     for (qsizetype i = 0; i < calls.size(); ++i) {
         const FileCall &at = calls[i];
-        Case killed(way);
+        Case killed(way, start);
         QVERIFY2(killed.ready.isEmpty(), qPrintable(killed.ready));
         const Ran ran =
             killed.saveKilled({QStringLiteral("-e"), QStringLiteral("inject=%1:signal=KILL:when=%2")
