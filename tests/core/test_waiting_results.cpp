@@ -207,6 +207,8 @@ private Q_SLOTS:
     void stateFolderThatIsAnotherUsersLinkGetsNothingMade_data();
     void stateFolderThatIsAnotherUsersLinkGetsNothingMade();
     void recordsDeeperThanAnyPathKeepTheirOwnResults();
+    void waitingFileOfTheBuildBeforeGoesInOnce_data();
+    void waitingFileOfTheBuildBeforeGoesInOnce();
 
 private:
     // Ann's match "A" waits in her store: her records are where a folder
@@ -599,6 +601,65 @@ void TestWaitingResults::recordsDeeperThanAnyPathKeepTheirOwnResults()
     }
     QCOMPARE(timesIn(second, "B1"), 1);
     QCOMPARE(QDir(store).entryList({"e.*"}, QDir::Files | QDir::System), QStringList());
+}
+
+void TestWaitingResults::waitingFileOfTheBuildBeforeGoesInOnce_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("whole") << "whole";
+    QTest::newRow("a line that is no match's") << "bad line";
+    QTest::newRow("a header of another format") << "bad header";
+}
+
+// The build before kept Ann's waiting results in one file of its own,
+// "unsaved-results": two matches for her records. Her next save puts both
+// in, once, and the file goes; a damaged one is set aside, told, and what
+// could be read of it goes in once. Later saves take nothing of it again.
+void TestWaitingResults::waitingFileOfTheBuildBeforeGoesInOnce()
+{
+    REQUIRE_ROOT();
+    QFETCH(QString, shape);
+    QVERIFY(QDir().mkpath(store));
+    QVERIFY(own(store, Ann, 0700));
+    const QByteArray path = QFile::encodeName(records).toHex();
+    QByteArray text = shape == "bad header" ? "kemlot unsaved results 2\n" : "kemlot unsaved results 1\n";
+    text += path + " 1 " + QByteArray("A1").toHex() + " 11 " + QByteArray("A2").toHex() + " 12\n";
+    if (shape == "bad line")
+        text += path + " 1 " + QByteArray("X1").toHex() + " eleven - 12\n";
+    text += path + " 1 - 13 " + QByteArray("B2").toHex() + " 14\n";
+    const QString old = store + "/unsaved-results", aside = store + "/damaged.unsaved-results";
+    QVERIFY(writeAll(old, text));
+    QVERIFY(own(old, Ann, 0600));
+
+    const Run first = finish("C");
+    QVERIFY2(first.exitCode == 0, qPrintable(first.printed));
+    QVERIFY(!QFile::exists(old));
+    if (shape == "whole") {
+        QVERIFY2(!first.printed.contains("set aside"), qPrintable(first.printed));
+        QVERIFY(!QFile::exists(aside));
+    } else {
+        QVERIFY2(first.printed.contains("set aside " + aside), qPrintable(first.printed));
+        QCOMPARE(readAll(aside), text);
+    }
+    const auto counts = [&] {
+        return QList<int>{timesIn(records, "A1"), timesIn(records, "A2"), timesIn(records, ""),
+                          timesIn(records, "B2"), timesIn(records, "X1"), timesIn(records, "C1")};
+    };
+    // The unnamed player's result is told by its empty name.
+    const QList<int> once =
+        shape == "bad header" ? QList<int>{0, 0, 0, 0, 0, 1} : QList<int>{1, 1, 1, 1, 0, 1};
+    if (shape == "bad header") // nothing of a file of another format is taken: at most once
+        QVERIFY(timesIn(records, "A1") <= 1);
+    else
+        QCOMPARE(counts(), once);
+    const QList<int> after = counts();
+
+    const Run second = finish("D");
+    QVERIFY2(second.exitCode == 0 && !second.printed.contains("set aside"), qPrintable(second.printed));
+    QCOMPARE(counts(), after);
+    QCOMPARE(timesIn(records, "D1"), 1);
+    QCOMPARE(QFile::exists(aside), shape != "whole");
+    QVERIFY(readWaiting(store, records).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestWaitingResults)
