@@ -645,13 +645,10 @@ void TestWaitingResults::waitingFileOfTheBuildBeforeGoesInOnce()
         return QList<int>{timesIn(records, "A1"), timesIn(records, "A2"), timesIn(records, ""),
                           timesIn(records, "B2"), timesIn(records, "X1"), timesIn(records, "C1")};
     };
-    // The unnamed player's result is told by its empty name.
-    const QList<int> once =
-        shape == "bad header" ? QList<int>{0, 0, 0, 0, 0, 1} : QList<int>{1, 1, 1, 1, 0, 1};
     if (shape == "bad header") // nothing of a file of another format is taken: at most once
         QVERIFY(timesIn(records, "A1") <= 1);
-    else
-        QCOMPARE(counts(), once);
+    else // (the unnamed player's result is told by its empty name)
+        QCOMPARE(counts(), (QList<int>{1, 1, 1, 1, 0, 1}));
     const QList<int> after = counts();
 
     const Run second = finish("D");
