@@ -25,9 +25,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -198,6 +201,102 @@ int timesIn(const RecordTables &tables, const QByteArray &name)
                              [&](const TScoreRec &rec) { return rec.Name == name; }));
 }
 
+// Small ext4 file systems on loop devices, each mounted at a folder of its
+// own name below a folder, for a power cut: the images copied as the
+// devices hold them at that instant (what no sync asked for is mostly not
+// there yet), then the copies mounted in their place on the same devices,
+// so that the files keep their identities.
+struct Disks
+{
+    QString below;
+    QStringList names, devices;
+    QString error; // empty while all is well
+
+    static bool ok(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0)
+            return false;
+        if (output)
+            *output = process.readAllStandardOutput().trimmed();
+        return true;
+    }
+    QString image(const QString &name, const char *kind) const { return below + '/' + name + kind; }
+    QByteArray point(int i) const { return QFile::encodeName(below + '/' + names[i]); }
+
+    // Mounts the images on the devices, and takes the file system's own
+    // folder out of its root.
+    bool mountAll()
+    {
+        for (int i = 0; i < int(names.size()); ++i) {
+            const QByteArray device = devices[i].toLocal8Bit();
+            if (::mount(device.constData(), point(i).constData(), "ext4", 0, nullptr) != 0) {
+                error = QStringLiteral("%1 cannot be mounted: %2").arg(devices[i], strerror(errno));
+                return false;
+            }
+            ::rmdir((point(i) + "/lost+found").constData());
+        }
+        return true;
+    }
+
+    bool make(const QString &folder, const QStringList &on)
+    {
+        below = folder;
+        for (const QString &name : on) {
+            QByteArray device;
+            if (!QDir().mkpath(below + '/' + name) ||
+                !ok(QStringLiteral("truncate"), {"-s", "16M", image(name, ".img")}) ||
+                !ok(QStringLiteral("mkfs.ext4"), {"-q", "-F", image(name, ".img")})) {
+                error = QStringLiteral("no ext4 image can be made here");
+                return false;
+            }
+            if (!ok(QStringLiteral("losetup"), {"-f", "--show", image(name, ".img")}, &device)) {
+                error = QStringLiteral("no loop device can be attached here");
+                return false;
+            }
+            names << name;
+            devices << QString::fromLocal8Bit(device);
+        }
+        return mountAll();
+    }
+
+    void unmountAll()
+    {
+        for (int i = int(names.size()) - 1; i >= 0; --i)
+            ::umount2(point(i).constData(), 0);
+    }
+    // The copies put back over the images, the device's own cache of
+    // them dropped: the device is never let go, so no other program can
+    // take it meanwhile.
+    bool powerCut()
+    {
+        for (const QString &name : names)
+            if (!ok(QStringLiteral("cp"),
+                    {"--sparse=always", image(name, ".img"), image(name, ".cut.img")})) {
+                error = QStringLiteral("the images could not be copied");
+                return false;
+            }
+        unmountAll();
+        for (int i = 0; i < int(names.size()); ++i)
+            if (!ok(QStringLiteral("cp"),
+                    {"--sparse=always", image(names[i], ".cut.img"), image(names[i], ".img")}) ||
+                !ok(QStringLiteral("blockdev"), {"--flushbufs", devices[i]})) {
+                error = QStringLiteral("%1 could not take the copy").arg(devices[i]);
+                return false;
+            }
+        return mountAll();
+    }
+
+    ~Disks()
+    {
+        unmountAll();
+        for (const QString &device : devices)
+            ok(QStringLiteral("losetup"), {"-d", device});
+    }
+};
+
 // What waits for the records when Ann's next game starts: her match kept
 // in her store; the same and another in the file the build before kept
 // waiting results in; or nothing, her state folder not even made.
@@ -223,10 +322,15 @@ QByteArray oldWaitingFile(const QString &records, const QList<Match> &matches)
 // own.
 struct Case
 {
-    explicit Case(Way how, Start from = Start::Kept)
+    explicit Case(Way how, Start from = Start::Kept, bool twoDisks = false)
         : way(how)
         , start(from)
     {
+        // The records' folder and Ann's state folder each on a file system of its own.
+        if (twoDisks && !disks.make(dir.path(), {"records", "state"})) {
+            ready = disks.error;
+            return;
+        }
         records = dir.filePath("records/stat.stt");
         // Without a state folder, Ann's is where her home (state) has none yet.
         store = dir.filePath(start == Start::NoStateFolder ? "state/xdg/kemlot" : "state/kemlot");
@@ -369,6 +473,7 @@ struct Case
     const Start start;
     bool waiting = true; // Ann's match A waits for the records
     QTemporaryDir dir;
+    Disks disks;
     QString records, store, othersStore, trace;
     ino_t inode = 0;
     QString ready; // empty once made; else what went wrong
@@ -399,21 +504,27 @@ void TestCrashRecords::killedSaveLeavesEveryMatchOnce_data()
     QTest::addColumn<Way>("way");
     QTest::addColumn<bool>("othersSave"); // Ben saves between the killed game and the clean one
     QTest::addColumn<Start>("start");
-    QTest::newRow("a new file in the records' place") << Way::Replace << false << Start::Kept;
-    QTest::newRow("rewritten in place, a journal in the store") << Way::InPlace << false << Start::Kept;
+    QTest::addColumn<bool>("powerCut"); // records and store on two file systems; the power cut at the kill
+    QTest::newRow("a new file in the records' place") << Way::Replace << false << Start::Kept << false;
+    QTest::newRow("rewritten in place, a journal in the store")
+        << Way::InPlace << false << Start::Kept << false;
     QTest::newRow("rewritten in place, another player saves before the next game")
-        << Way::InPlace << true << Start::Kept;
+        << Way::InPlace << true << Start::Kept << false;
     QTest::newRow("rewritten in place, the owner puts a new file in place before the next game")
-        << Way::Sticky << true << Start::Kept;
+        << Way::Sticky << true << Start::Kept << false;
     QTest::newRow("the build before's waiting file, a new file in the records' place")
-        << Way::Replace << false << Start::OldFile;
+        << Way::Replace << false << Start::OldFile << false;
     QTest::newRow("the build before's waiting file, rewritten in place")
-        << Way::InPlace << false << Start::OldFile;
+        << Way::InPlace << false << Start::OldFile << false;
     // The first save in place makes the store for its journal.
     QTest::newRow("no state folder, rewritten in place, the owner saves in place next")
-        << Way::InPlace << true << Start::NoStateFolder;
+        << Way::InPlace << true << Start::NoStateFolder << false;
     QTest::newRow("no state folder, rewritten in place, the owner puts a new file in place next")
-        << Way::Sticky << true << Start::NoStateFolder;
+        << Way::Sticky << true << Start::NoStateFolder << false;
+    QTest::newRow("power cut, two file systems, a new file in the records' place")
+        << Way::Replace << false << Start::Kept << true;
+    QTest::newRow("power cut, two file systems, rewritten in place")
+        << Way::InPlace << false << Start::Kept << true;
 }
 
 void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
@@ -424,12 +535,30 @@ void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
     QFETCH(Way, way);
     QFETCH(bool, othersSave);
     QFETCH(Start, start);
+    QFETCH(bool, powerCut);
+    if (powerCut && !QFileInfo::exists(QStringLiteral("/dev/loop-control")))
+        QSKIP("no loop devices here: the power cut needs two small file systems");
+    for (const char *tool : {"mkfs.ext4", "losetup", "blockdev"})
+        if (powerCut && QStandardPaths::findExecutable(QString::fromLatin1(tool),
+                                                       {"/usr/sbin", "/sbin", "/usr/bin", "/bin"})
+                            .isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed: the power cut needs it").arg(tool)));
 
     // The whole save, traced: its file calls, and what it leaves.
     QList<FileCall> calls;
     {
-        Case whole(way, start);
+        Case whole(way, start, powerCut);
+        if (powerCut && !whole.disks.error.isEmpty())
+            QSKIP(qPrintable("the power cut needs two small file systems: " + whole.disks.error));
         QVERIFY2(whole.ready.isEmpty(), qPrintable(whole.ready));
+        if (powerCut) {
+            // The cut loses what nobody synced, or it shows nothing.
+            const QString unsynced = whole.dir.filePath("records/unsynced");
+            QVERIFY(writeAll(unsynced, "never synced"));
+            QVERIFY2(whole.disks.powerCut(), qPrintable(whole.disks.error));
+            if (QFileInfo::exists(unsynced))
+                QSKIP("a power cut cannot be emulated here: what was never synced reached the image");
+        }
         const Ran ran = whole.saveKilled({});
         if (ran.output.contains("ptrace"))
             QSKIP(qPrintable("strace cannot trace here: " + QString::fromLocal8Bit(ran.output)));
@@ -444,7 +573,7 @@ void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
     QStringList found;
     for (qsizetype i = 0; i < calls.size(); ++i) {
         const FileCall &at = calls[i];
-        Case killed(way, start);
+        Case killed(way, start, powerCut);
         QVERIFY2(killed.ready.isEmpty(), qPrintable(killed.ready));
         const Ran ran =
             killed.saveKilled({QStringLiteral("-e"), QStringLiteral("inject=%1:signal=KILL:when=%2")
@@ -465,6 +594,7 @@ void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
                                                   });
         QVERIFY2(same && reached.last().line.endsWith("= ?"),
                  qPrintable(where + ": killed elsewhere\n" + QString::fromLocal8Bit(trace)));
+        QVERIFY2(!powerCut || killed.disks.powerCut(), qPrintable(where + ": " + killed.disks.error));
         const QStringList wrong = killed.settle(othersSave, false);
         if (!wrong.isEmpty())
             found << where + ": " + wrong.join(QStringLiteral("; "));
