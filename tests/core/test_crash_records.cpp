@@ -454,6 +454,10 @@ struct Case
             namesIn(dir.filePath("records"))
                 .filter(QRegularExpression(damageAllowed ? "^(?!stat\\.stt\\.damaged-)" : ""));
         expect(beside == QStringList{"stat.stt"}, "left beside the records: " + beside.join(' '));
+        // Ben's game keeps its copy of a damaged file in his store where it
+        // can make none beside the records.
+        const QStringList copies = namesIn(othersStore).filter(QRegularExpression("damaged"));
+        expect(damageAllowed || copies.isEmpty(), "Ben's game called the file damaged: " + copies.join(' '));
         const struct stat st = statOf(records);
         // (A replaced file's inode number may come back for the file that
         // replaces it in turn: only a rewrite in place is told by it.)
