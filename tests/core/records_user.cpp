@@ -24,20 +24,40 @@
 //   records_user hold PATH MS [--as ...]
 //       takes a shared lock on the file, as anybody who may read it can,
 //       says "held" on standard output, and keeps it for MS milliseconds.
+//   records_user rival PATH NAME1 POINTS1 NAME2 POINTS2 SPEED MS [--as ...]
+//       another game that takes the file's lock (LOCK_EX), says "held",
+//       and after MS milliseconds writes a new file with those results
+//       beside it and renames it into its place, and only then lets go.
+// Before the command, for the tests of a failing disk and of deep folders:
+//   --torn-write BYTES   the first write onto the records file writes at
+//                        most BYTES of it, and then the process is killed
+//                        (SIGKILL), as by a power cut inside the write
+//   --fail-write         the first write onto the records file fails
+//                        (ENOSPC), as on a full disk
+//   --in FOLDER STEP N   goes into FOLDER, then N times into STEP, one
+//                        folder at a time, before PATH is used (so PATH
+//                        may be relative to a folder no path can name)
 // With --as the process first becomes that user, with that primary group
 // and, where given, that one supplementary group. Files are made under the
 // usual umask, 022.
 
+#include "core/FileCalls.h"
+#include "core/RecordTables.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
+#include "support/Files.h"
 #include "support/Users.h"
 #include "support/Waiting.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +75,66 @@ void waitUntil(qint64 ms)
         QThread::usleep(200);
 }
 
+// The records file as it was when the command began, and what its first
+// write meets.
+struct stat recordsFile = {};
+long tornAfter = -1;    // --torn-write: the bytes that reach the file
+bool failFirst = false; // --fail-write
+bool firstWrite = true;
+
+bool ontoRecords(int fd)
+{
+    struct stat st = {};
+    return ::fstat(fd, &st) == 0 && st.st_dev == recordsFile.st_dev && st.st_ino == recordsFile.st_ino;
+}
+
+ssize_t failingWrite(int fd, const void *data, std::size_t size, off_t offset)
+{
+    if (firstWrite && ontoRecords(fd)) {
+        firstWrite = false;
+        if (failFirst) {
+            errno = ENOSPC;
+            return -1;
+        }
+        if (tornAfter >= 0) {
+            const std::size_t part = std::min(size, std::size_t(tornAfter));
+            if (part > 0 && ::pwrite(fd, data, part, offset) != ssize_t(part))
+                std::fprintf(stderr, "records_user: the torn write did not reach the file\n");
+            ::raise(SIGKILL);
+        }
+    }
+    return ::pwrite(fd, data, size, offset);
+}
+
+// Takes the options before the command out of argv; false where one is
+// wrong.
+bool takeOptions(int &argc, char *argv[])
+{
+    int at = 1;
+    while (at < argc && std::strncmp(argv[at], "--", 2) == 0) {
+        if (std::strcmp(argv[at], "--torn-write") == 0 && at + 1 < argc) {
+            tornAfter = std::atol(argv[at + 1]);
+            at += 2;
+        } else if (std::strcmp(argv[at], "--fail-write") == 0) {
+            failFirst = true;
+            at += 1;
+        } else if (std::strcmp(argv[at], "--in") == 0 && at + 3 < argc) {
+            if (::chdir(argv[at + 1]) != 0)
+                return false;
+            for (int n = std::atoi(argv[at + 3]); n > 0; --n)
+                if (::chdir(argv[at + 2]) != 0)
+                    return false;
+            at += 4;
+        } else {
+            return false;
+        }
+    }
+    for (int i = at; i <= argc; ++i) // argv[argc] is null
+        argv[i - at + 1] = argv[i];
+    argc -= at - 1;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -62,6 +142,18 @@ int main(int argc, char *argv[])
     ::umask(022);
     if (!kemlot::driver::takeUserOption(argc, argv, "records_user"))
         return 2;
+    if (!takeOptions(argc, argv)) {
+        std::fprintf(stderr, "records_user: a wrong option, or a folder not reached: %s\n",
+                     std::strerror(errno));
+        return 2;
+    }
+    if ((tornAfter >= 0 || failFirst) && argc > 2) {
+        if (::stat(argv[2], &recordsFile) != 0) {
+            std::fprintf(stderr, "records_user: no records file to fail: %s\n", std::strerror(errno));
+            return 2;
+        }
+        kemlot::fileCalls().pwrite = failingWrite;
+    }
     if (argc == 6 && std::strcmp(argv[1], "save") == 0) {
         const QString path = QString::fromLocal8Bit(argv[2]);
         const int id = std::atoi(argv[4]);
@@ -130,9 +222,35 @@ int main(int argc, char *argv[])
         QThread::msleep(std::atoi(argv[3]));
         return 0;
     }
-    std::fprintf(stderr, "usage: records_user save PATH START_MS ID SPEED | read PATH START_MS UNTIL_MS"
+    if (argc == 9 && std::strcmp(argv[1], "rival") == 0) {
+        const QByteArray path = argv[2], beside = path + ".rival";
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
+            std::fprintf(stderr, "records_user: cannot lock %s: %s\n", argv[2], std::strerror(errno));
+            return 1;
+        }
+        std::puts("held");
+        std::fflush(stdout);
+        QThread::msleep(std::atoi(argv[8]));
+        kemlot::RecordTables tables =
+            kemlot::decodeRecordTables(kemlot::driver::readAll(QFile::decodeName(path)));
+        kemlot::insertResults(tables, std::atoi(argv[7]), {argv[3], std::atoi(argv[4])},
+                              {argv[5], std::atoi(argv[6])});
+        const QByteArray bytes = kemlot::encodeRecordTables(tables);
+        const int out = ::open(beside.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out < 0 || ::write(out, bytes.constData(), std::size_t(bytes.size())) != bytes.size() ||
+            ::fsync(out) != 0 || ::close(out) != 0 || ::rename(beside.constData(), path.constData()) != 0) {
+            std::fprintf(stderr, "records_user: cannot put a new file in place: %s\n", std::strerror(errno));
+            return 1;
+        }
+        ::close(fd);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: records_user [--torn-write BYTES] [--fail-write] [--in FOLDER STEP N] save "
+                         "PATH START_MS ID SPEED | read PATH START_MS UNTIL_MS"
                          " | load PATH"
                          " | finish PATH STORE NAME1 POINTS1 NAME2 POINTS2 SPEED | stop PATH STORE"
-                         " | hold PATH MS [--as UID:GID[:GROUP]]\n");
+                         " | hold PATH MS | rival PATH NAME1 POINTS1 NAME2 POINTS2 SPEED MS"
+                         " [--as UID:GID[:GROUP]]\n");
     return 2;
 }

@@ -25,9 +25,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,7 +42,11 @@ using kemlot::driver::writeAll;
 
 namespace {
 
-enum class Way { Replace, InPlace };
+// Replace: Ann's own file in her own folder. InPlace: Ben's file (0666) in
+// root's folder, where nobody can make a file. Sticky: Ben's file (0666) in
+// a sticky folder open to all: Ann can only rewrite it in place, Ben can
+// put a new file in its place.
+enum class Way { Replace, InPlace, Sticky };
 
 // The calls by which a save changes files, or their locks; an open only
 // where it makes a file. "?": a name this machine's system lacks is no error.
@@ -149,12 +156,13 @@ QStringList namesIn(const QString &folder)
 }
 
 // Every file in the folder a minute old, as a killed game's leftovers are
-// by the time the next game comes.
+// by the time the next game comes. (The build before's waiting file is
+// older than any of them: it keeps its time.)
 bool backdate(const QString &folder)
 {
     const timespec minuteAgo{std::time(nullptr) - 60, 0};
     const timespec times[2] = {minuteAgo, minuteAgo};
-    for (const QString &name : namesIn(folder))
+    for (const QString &name : namesIn(folder).filter(QRegularExpression("^(?!unsaved-results$)")))
         if (::utimensat(AT_FDCWD, QFile::encodeName(folder + QLatin1Char('/') + name).constData(), times,
                         AT_SYMLINK_NOFOLLOW) != 0)
             return false;
@@ -193,17 +201,139 @@ int timesIn(const RecordTables &tables, const QByteArray &name)
                              [&](const TScoreRec &rec) { return rec.Name == name; }));
 }
 
-// One case: a records file with an earlier match in it, and Ann's match
-// waiting in her store for it. Replaced, the records are Ann's file in
-// her own folder; in place, Ben's file (0666) in root's folder, where Ann
-// can make no file. Ben has a store of his own.
+// Small ext4 file systems on loop devices, each mounted at a folder of its
+// own name below a folder, for a power cut: the images copied as the
+// devices hold them at that instant (what no sync asked for is mostly not
+// there yet), then the copies mounted in their place on the same devices,
+// so that the files keep their identities.
+struct Disks
+{
+    QString below;
+    QStringList names, devices;
+    QString error; // empty while all is well
+
+    static bool ok(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
+    {
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit ||
+            process.exitCode() != 0)
+            return false;
+        if (output)
+            *output = process.readAllStandardOutput().trimmed();
+        return true;
+    }
+    QString image(const QString &name, const char *kind) const { return below + '/' + name + kind; }
+    QByteArray point(int i) const { return QFile::encodeName(below + '/' + names[i]); }
+
+    // Mounts the images on the devices, and takes the file system's own
+    // folder out of its root.
+    bool mountAll()
+    {
+        for (int i = 0; i < int(names.size()); ++i) {
+            const QByteArray device = devices[i].toLocal8Bit();
+            if (::mount(device.constData(), point(i).constData(), "ext4", 0, nullptr) != 0) {
+                error = QStringLiteral("%1 cannot be mounted: %2").arg(devices[i], strerror(errno));
+                return false;
+            }
+            ::rmdir((point(i) + "/lost+found").constData());
+        }
+        return true;
+    }
+
+    bool make(const QString &folder, const QStringList &on)
+    {
+        below = folder;
+        for (const QString &name : on) {
+            QByteArray device;
+            if (!QDir().mkpath(below + '/' + name) ||
+                !ok(QStringLiteral("truncate"), {"-s", "16M", image(name, ".img")}) ||
+                !ok(QStringLiteral("mkfs.ext4"), {"-q", "-F", image(name, ".img")})) {
+                error = QStringLiteral("no ext4 image can be made here");
+                return false;
+            }
+            if (!ok(QStringLiteral("losetup"), {"-f", "--show", image(name, ".img")}, &device)) {
+                error = QStringLiteral("no loop device can be attached here");
+                return false;
+            }
+            names << name;
+            devices << QString::fromLocal8Bit(device);
+        }
+        return mountAll();
+    }
+
+    void unmountAll()
+    {
+        for (int i = int(names.size()) - 1; i >= 0; --i)
+            ::umount2(point(i).constData(), 0);
+    }
+    // The copies put back over the images, the device's own cache of
+    // them dropped: the device is never let go, so no other program can
+    // take it meanwhile.
+    bool powerCut()
+    {
+        for (const QString &name : names)
+            if (!ok(QStringLiteral("cp"),
+                    {"--sparse=always", image(name, ".img"), image(name, ".cut.img")})) {
+                error = QStringLiteral("the images could not be copied");
+                return false;
+            }
+        unmountAll();
+        for (int i = 0; i < int(names.size()); ++i)
+            if (!ok(QStringLiteral("cp"),
+                    {"--sparse=always", image(names[i], ".cut.img"), image(names[i], ".img")}) ||
+                !ok(QStringLiteral("blockdev"), {"--flushbufs", devices[i]})) {
+                error = QStringLiteral("%1 could not take the copy").arg(devices[i]);
+                return false;
+            }
+        return mountAll();
+    }
+
+    ~Disks()
+    {
+        unmountAll();
+        for (const QString &device : devices)
+            ok(QStringLiteral("losetup"), {"-d", device});
+    }
+};
+
+// What waits for the records when Ann's next game starts: her match kept
+// in her store; the same and another in the file the build before kept
+// waiting results in; or nothing, her state folder not even made.
+enum class Start { Kept, OldFile, NoStateFolder };
+
+// The other match of the build before's waiting file.
+const Match OldKept{"G1", "G2", 12};
+
+// The build before's file of waiting results, with those matches for the
+// records.
+QByteArray oldWaitingFile(const QString &records, const QList<Match> &matches)
+{
+    QByteArray text = "kemlot unsaved results 1\n";
+    for (const Match &m : matches)
+        text += QFile::encodeName(records).toHex() + " 1 " + m.one.toHex() + ' ' +
+                QByteArray::number(m.points) + ' ' + m.two.toHex() + ' ' + QByteArray::number(m.points + 1) +
+                '\n';
+    return text;
+}
+
+// One case: a records file with an earlier match in it, and what the start
+// says waiting for it; the records as the way says. Ben has a store of his
+// own.
 struct Case
 {
-    explicit Case(Way how)
+    explicit Case(Way how, Start from = Start::Kept, bool twoDisks = false)
         : way(how)
+        , start(from)
     {
+        // The records' folder and Ann's state folder each on a file system of its own.
+        if (twoDisks && !disks.make(dir.path(), {"records", "state"})) {
+            ready = disks.error;
+            return;
+        }
         records = dir.filePath("records/stat.stt");
-        store = dir.filePath("state/kemlot");
+        // Without a state folder, Ann's is where her home (state) has none yet.
+        store = dir.filePath(start == Start::NoStateFolder ? "state/xdg/kemlot" : "state/kemlot");
         othersStore = dir.filePath("ben/kemlot");
         trace = dir.filePath("save.trace");
         ready = make();
@@ -219,13 +349,27 @@ struct Case
         if (way == Way::Replace) {
             if (!makeFolder(folder, Ann, 0755))
                 return QStringLiteral("the records folder could not be made");
-        } else if (!makeFolder(folder, 0, 0755) ||
+        } else if (!makeFolder(folder, 0, way == Way::Sticky ? 01777 : 0755) ||
                    !writeAll(records, encodeRecordTables(defaultRecordTables())) ||
                    !own(records, Ben, 0666)) {
             return QStringLiteral("Ben's records file could not be made");
         }
         if (const Ran ran = run(userTool(), finish(records, store, Earlier, Ann)); !endedWith(ran, 0))
             return QStringLiteral("the earlier match was not saved: ") + QString::fromLocal8Bit(ran.output);
+        inode = statOf(records).st_ino;
+        if (start == Start::NoStateFolder) {
+            waiting = false;
+            return QDir(dir.filePath("state/xdg")).removeRecursively() ? QString()
+                                                                       : QStringLiteral("the store stayed");
+        }
+        if (start == Start::OldFile) {
+            alsoOnce << OldKept;
+            const QString old = store + QStringLiteral("/unsaved-results");
+            return makeFolder(store, Ann, 0700) &&
+                           writeAll(old, oldWaitingFile(records, {Waiting, OldKept})) && own(old, Ann, 0600)
+                       ? QString()
+                       : QStringLiteral("the old waiting file could not be made");
+        }
         // A file nobody may write: the save fails, and Ann's game keeps the match.
         const mode_t mode = statOf(records).st_mode & 07777;
         if (::chmod(QFile::encodeName(records).constData(), 0444) != 0)
@@ -234,7 +378,6 @@ struct Case
         if (::chmod(QFile::encodeName(records).constData(), mode) != 0 || !endedWith(kept, 3) ||
             readWaiting(store, records) != QList<MatchResults>{{{"A1", 10}, {"A2", 11}, 1}})
             return QStringLiteral("the match was not kept waiting: ") + QString::fromLocal8Bit(kept.output);
-        inode = statOf(records).st_ino;
         return {};
     }
 
@@ -274,14 +417,16 @@ struct Case
         QList<Match> once{Earlier, Clean};
         if (othersSave)
             once << Others;
+        once << alsoOnce;
         // The waiting match is in once, or, where another player's save
         // came between, the clean game may say it cannot know, and leave
         // it aside: never saved again.
         const bool told = clean.output.contains("cannot know: " + Waiting.one + ' ');
         expect(!told || othersSave,
                "the clean game could not place the waiting match: " + QString::fromLocal8Bit(clean.output));
-        if (told)
-            expect(timesIn(tables, Waiting.one) <= 1 && timesIn(tables, Waiting.two) <= 1,
+        if (told || !waiting)
+            expect(timesIn(tables, Waiting.one) <= int(waiting) &&
+                       timesIn(tables, Waiting.two) <= int(waiting),
                    QStringLiteral("the waiting match is in the records more than once"));
         else
             once << Waiting;
@@ -290,21 +435,33 @@ struct Case
                 expect(timesIn(tables, name) == 1,
                        QStringLiteral("%1 is in the records %2 times").arg(name).arg(timesIn(tables, name)));
         const int killed = timesIn(tables, Killed.one);
-        expect(killed == timesIn(tables, Killed.two) && killed <= 1 && (killed == 1 || !killedSaid),
+        expect(killed == timesIn(tables, Killed.two) && killed <= 1 &&
+                   (killed == 1 || (!killedSaid && !killedIn)),
                QStringLiteral("the killed match is in the records %1 and %2 times")
                    .arg(killed)
                    .arg(timesIn(tables, Killed.two)));
 
         expect(readWaiting(store, records).isEmpty(), QStringLiteral("results still wait"));
         expect(namesIn(store).isEmpty(), "left in Ann's store: " + namesIn(store).join(' '));
-        expect(namesIn(dir.filePath("records")) == QStringList{"stat.stt"},
-               "left beside the records: " + namesIn(dir.filePath("records")).join(' '));
+        // A file torn inside its entries is damaged to anybody who reads it
+        // without the journal, and may be copied aside.
+        const QStringList beside =
+            namesIn(dir.filePath("records"))
+                .filter(QRegularExpression(damageAllowed ? "^(?!stat\\.stt\\.damaged-)" : ""));
+        expect(beside == QStringList{"stat.stt"}, "left beside the records: " + beside.join(' '));
+        // Ben's game keeps its copy of a damaged file in his store where it
+        // can make none beside the records.
+        const QStringList copies = namesIn(othersStore).filter(QRegularExpression("damaged"));
+        expect(damageAllowed || copies.isEmpty(), "Ben's game called the file damaged: " + copies.join(' '));
         const struct stat st = statOf(records);
         // (A replaced file's inode number may come back for the file that
         // replaces it in turn: only a rewrite in place is told by it.)
         if (way == Way::Replace)
             expect(st.st_uid == Ann && (st.st_mode & 07777) == 0644,
                    QStringLiteral("the records are not Ann's file, 0644"));
+        else if (way == Way::Sticky && othersSave)
+            expect(st.st_uid == Ben && (st.st_mode & 07777) == 0666,
+                   QStringLiteral("the records are not Ben's file, 0666"));
         else
             expect(st.st_uid == Ben && (st.st_mode & 07777) == 0666 && st.st_ino == inode,
                    QStringLiteral("the records are not Ben's file of before, 0666"));
@@ -312,10 +469,19 @@ struct Case
     }
 
     const Way way;
+    const Start start;
+    bool waiting = true; // Ann's match A waits for the records
     QTemporaryDir dir;
+    Disks disks;
     QString records, store, othersStore, trace;
     ino_t inode = 0;
     QString ready; // empty once made; else what went wrong
+    // What settle expects besides: matches in once, the killed match in
+    // (its save can be finished from the journal), and a damaged copy of a
+    // torn file beside the records allowed.
+    QList<Match> alsoOnce;
+    bool killedIn = false;
+    bool damageAllowed = false;
 };
 
 } // namespace
@@ -327,15 +493,37 @@ class TestCrashRecords : public QObject
 private Q_SLOTS:
     void killedSaveLeavesEveryMatchOnce_data();
     void killedSaveLeavesEveryMatchOnce();
+    void saveKilledInsideItsWriteLeavesEveryMatchOnce_data();
+    void saveKilledInsideItsWriteLeavesEveryMatchOnce();
+    void repairThatFailsKeepsTheJournalForTheNextGame();
 };
 
 void TestCrashRecords::killedSaveLeavesEveryMatchOnce_data()
 {
     QTest::addColumn<Way>("way");
     QTest::addColumn<bool>("othersSave"); // Ben saves between the killed game and the clean one
-    QTest::newRow("a new file in the records' place") << Way::Replace << false;
-    QTest::newRow("rewritten in place, a journal in the store") << Way::InPlace << false;
-    QTest::newRow("rewritten in place, another player saves before the next game") << Way::InPlace << true;
+    QTest::addColumn<Start>("start");
+    QTest::addColumn<bool>("powerCut"); // records and store on two file systems; the power cut at the kill
+    QTest::newRow("a new file in the records' place") << Way::Replace << false << Start::Kept << false;
+    QTest::newRow("rewritten in place, a journal in the store")
+        << Way::InPlace << false << Start::Kept << false;
+    QTest::newRow("rewritten in place, another player saves before the next game")
+        << Way::InPlace << true << Start::Kept << false;
+    QTest::newRow("rewritten in place, the owner puts a new file in place before the next game")
+        << Way::Sticky << true << Start::Kept << false;
+    QTest::newRow("the build before's waiting file, a new file in the records' place")
+        << Way::Replace << false << Start::OldFile << false;
+    QTest::newRow("the build before's waiting file, rewritten in place")
+        << Way::InPlace << false << Start::OldFile << false;
+    // The first save in place makes the store for its journal.
+    QTest::newRow("no state folder, rewritten in place, the owner saves in place next")
+        << Way::InPlace << true << Start::NoStateFolder << false;
+    QTest::newRow("no state folder, rewritten in place, the owner puts a new file in place next")
+        << Way::Sticky << true << Start::NoStateFolder << false;
+    QTest::newRow("power cut, two file systems, a new file in the records' place")
+        << Way::Replace << false << Start::Kept << true;
+    QTest::newRow("power cut, two file systems, rewritten in place")
+        << Way::InPlace << false << Start::Kept << true;
 }
 
 void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
@@ -345,12 +533,31 @@ void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
         QSKIP("strace is not installed (scripts/setup installs it)");
     QFETCH(Way, way);
     QFETCH(bool, othersSave);
+    QFETCH(Start, start);
+    QFETCH(bool, powerCut);
+    if (powerCut && !QFileInfo::exists(QStringLiteral("/dev/loop-control")))
+        QSKIP("no loop devices here: the power cut needs two small file systems");
+    for (const char *tool : {"mkfs.ext4", "losetup", "blockdev"})
+        if (powerCut && QStandardPaths::findExecutable(QString::fromLatin1(tool),
+                                                       {"/usr/sbin", "/sbin", "/usr/bin", "/bin"})
+                            .isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed: the power cut needs it").arg(tool)));
 
     // The whole save, traced: its file calls, and what it leaves.
     QList<FileCall> calls;
     {
-        Case whole(way);
+        Case whole(way, start, powerCut);
+        if (powerCut && !whole.disks.error.isEmpty())
+            QSKIP(qPrintable("the power cut needs two small file systems: " + whole.disks.error));
         QVERIFY2(whole.ready.isEmpty(), qPrintable(whole.ready));
+        if (powerCut) {
+            // The cut loses what nobody synced, or it shows nothing.
+            const QString unsynced = whole.dir.filePath("records/unsynced");
+            QVERIFY(writeAll(unsynced, "never synced"));
+            QVERIFY2(whole.disks.powerCut(), qPrintable(whole.disks.error));
+            if (QFileInfo::exists(unsynced))
+                QSKIP("a power cut cannot be emulated here: what was never synced reached the image");
+        }
         const Ran ran = whole.saveKilled({});
         if (ran.output.contains("ptrace"))
             QSKIP(qPrintable("strace cannot trace here: " + QString::fromLocal8Bit(ran.output)));
@@ -365,7 +572,7 @@ void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
     QStringList found;
     for (qsizetype i = 0; i < calls.size(); ++i) {
         const FileCall &at = calls[i];
-        Case killed(way);
+        Case killed(way, start, powerCut);
         QVERIFY2(killed.ready.isEmpty(), qPrintable(killed.ready));
         const Ran ran =
             killed.saveKilled({QStringLiteral("-e"), QStringLiteral("inject=%1:signal=KILL:when=%2")
@@ -386,11 +593,100 @@ void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
                                                   });
         QVERIFY2(same && reached.last().line.endsWith("= ?"),
                  qPrintable(where + ": killed elsewhere\n" + QString::fromLocal8Bit(trace)));
+        QVERIFY2(!powerCut || killed.disks.powerCut(), qPrintable(where + ": " + killed.disks.error));
         const QStringList wrong = killed.settle(othersSave, false);
         if (!wrong.isEmpty())
             found << where + ": " + wrong.join(QStringLiteral("; "));
     }
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
+void TestCrashRecords::saveKilledInsideItsWriteLeavesEveryMatchOnce_data()
+{
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("othersSave");
+    QTest::addColumn<int>("part"); // bytes of the new records that reach the file; < 0: all but that many
+    // The new records (1920 bytes) are shorter than the old (2080): the
+    // old file's tail stays after them until the write is cut. Torn at a
+    // few bytes, at the disk's sectors, and short of its end.
+    for (const int part : {4, 512, 1024, 1536, -4}) {
+        const QByteArray at = QByteArray::number(part);
+        QTest::newRow("in place, killed after " + at + " bytes") << Way::InPlace << false << part;
+        QTest::newRow("in place, killed after " + at + " bytes, the owner saves in place next")
+            << Way::InPlace << true << part;
+        QTest::newRow("in place, killed after " + at + " bytes, the owner puts a new file in place next")
+            << Way::Sticky << true << part;
+    }
+}
+
+// Ann's game rewrites Ben's records in place with her waiting match and a
+// new one, and is killed inside the write: part of the new bytes reached
+// the file, the old ones after them. Her next game finishes the write from
+// her journal; where Ben saved in between, it cannot know, says so, and
+// never puts the waiting match in twice. Ben's records are all kept.
+void TestCrashRecords::saveKilledInsideItsWriteLeavesEveryMatchOnce()
+{
+    REQUIRE_ROOT();
+    QFETCH(Way, way);
+    QFETCH(bool, othersSave);
+    QFETCH(int, part);
+    Case torn(way);
+    QVERIFY2(torn.ready.isEmpty(), qPrintable(torn.ready));
+    const int oldSize = int(readAll(torn.records).size());
+    const int bytes = part < 0 ? 1920 + part : part;
+    const Ran ran = run(userTool(), QStringList{"--torn-write", QString::number(bytes)} +
+                                        finish(torn.records, torn.store, Killed, Ann));
+    QVERIFY2(ran.finished && ran.status == QProcess::CrashExit, ran.output.constData());
+    // Torn as the row says: the old length, the new bytes' first part.
+    QCOMPARE(readAll(torn.records).size(), oldSize);
+    torn.killedIn = !othersSave;
+    torn.damageAllowed = othersSave;
+    const QStringList wrong = torn.settle(othersSave, false);
+    // Torn inside the tables that come before the earlier match's, the file
+    // reads to Ben's game, which cannot see Ann's journal, as damaged at the
+    // tear: his game keeps a copy of it whole, and its save holds only the
+    // tables before the tear. Nothing in the file's own format lets another
+    // game read past a tear. (A kill tears one write only between two pages
+    // of a file over 4 KiB; a power cut between two of the disk's sectors.)
+    if (othersSave && part == 512)
+        QEXPECT_FAIL("", "a tear inside the tables loses, for another user's game, what follows it",
+                     Continue);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+// After a torn write in place, the next game's repair write fails (the disk
+// full once): that game's save fails and says so, and the journal, the only
+// copy of the old bytes, stays with its entries. The game after it repairs,
+// and every match is in once.
+void TestCrashRecords::repairThatFailsKeepsTheJournalForTheNextGame()
+{
+    REQUIRE_ROOT();
+    Case torn(Way::InPlace);
+    QVERIFY2(torn.ready.isEmpty(), qPrintable(torn.ready));
+    const Ran killed =
+        run(userTool(), QStringList{"--torn-write", "960"} + finish(torn.records, torn.store, Killed, Ann));
+    QVERIFY2(killed.finished && killed.status == QProcess::CrashExit, killed.output.constData());
+    const QStringList journals = namesIn(torn.store).filter(QRegularExpression("^c\\."));
+    QCOMPARE(journals.size(), 1);
+    const QByteArray tornBytes = readAll(torn.records);
+
+    const Match failing{"F1", "F2", 60};
+    const Ran failed =
+        run(userTool(), QStringList{"--fail-write"} + finish(torn.records, torn.store, failing, Ann));
+    QVERIFY2(failed.finished && failed.status == QProcess::NormalExit && failed.code != 0 &&
+                 !failed.output.contains("saved\n") && failed.output.contains("No space left on device"),
+             failed.output.constData());
+    QCOMPARE(namesIn(torn.store).filter(QRegularExpression("^c\\.")), journals);
+    const QList<MatchResults> waiting = readWaiting(torn.store, torn.records);
+    QVERIFY2(waiting.contains(MatchResults{{"A1", 10}, {"A2", 11}, 1}), failed.output.constData());
+    // Nothing of the failed repair counts as the file's: it is as the kill left it.
+    QCOMPARE(readAll(torn.records), tornBytes);
+
+    torn.killedIn = true;
+    if (failed.code == 3) // kept: it goes in with the next game
+        torn.alsoOnce << failing;
+    const QStringList wrong = torn.settle(false, false);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
 QTEST_GUILESS_MAIN(TestCrashRecords)

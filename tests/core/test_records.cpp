@@ -161,6 +161,30 @@ FileId fileId(const QString &path)
     return {st.st_dev, st.st_ino, st.st_uid, st.st_mode, st.st_nlink};
 }
 
+// A match's two results at a speed (1 Hard), for tables built by the rules'
+// own insertion.
+struct Played
+{
+    QByteArray one;
+    std::int32_t points1;
+    QByteArray two;
+    std::int32_t points2;
+    int speed = 1;
+};
+
+RecordTables played(RecordTables tables, std::initializer_list<Played> matches)
+{
+    for (const Played &m : matches)
+        insertResults(tables, m.speed, {m.one, m.points1}, {m.two, m.points2});
+    return tables;
+}
+
+// The tables as the file holds them: slots 1..10.
+QByteArray bytesOf(const RecordTables &tables)
+{
+    return encodeRecordTables(tables);
+}
+
 } // namespace
 
 class TestRecords : public QObject
@@ -208,6 +232,8 @@ private Q_SLOTS:
     void inPlaceWriteThatFailsPutsTheOldBytesBack();
     void unprivilegedSaveThatCannotWriteSaysWhy_data();
     void unprivilegedSaveThatCannotWriteSaysWhy();
+    void laterSavesAreToldFromEverythingElse_data();
+    void laterSavesAreToldFromEverythingElse();
 
 private:
     QTemporaryDir dir;
@@ -668,6 +694,94 @@ void TestRecords::unprivilegedSaveThatCannotWriteSaysWhy()
     QCOMPARE(QFileInfo::exists(file), fileThere);
     QCOMPARE(readAll(file), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), fileThere ? 1 : 0);
+}
+
+void TestRecords::laterSavesAreToldFromEverythingElse_data()
+{
+    // A killed save's records before it (old) and as it would have written
+    // them (new), and the file another game's saves left since (current):
+    // whether current could have come from old, and from new, by saves.
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QByteArray>("current");
+    QTest::addColumn<bool>("fromOld");
+    QTest::addColumn<bool>("fromNew");
+
+    const RecordTables defaults = defaultRecordTables();
+    const Played earlier{"E1", 20, "E2", 21}, killed{"K1", 30, "K2", 31}, bens{"D1", 40, "D2", 41};
+    const RecordTables old = played(defaults, {earlier});
+    const RecordTables fresh = played(old, {killed});
+    const auto row = [&](const char *name, const RecordTables &o, const RecordTables &n,
+                         const RecordTables &c, bool fromOld, bool fromNew) {
+        QTest::newRow(name) << bytesOf(o) << bytesOf(n) << bytesOf(c) << fromOld << fromNew;
+    };
+
+    row("nothing since the killed save, which went in", old, fresh, fresh, true, true);
+    row("nothing since the killed save, which did not", old, fresh, old, true, false);
+    row("the killed match in, then another game's", old, fresh, played(fresh, {bens}), true, true);
+    row("the killed match not in, then another game's", old, fresh, played(old, {bens}), true, false);
+    // Equal results standing already are not the killed match's.
+    row("a rematch with the same scores, not in", old, played(old, {earlier}), played(old, {bens}), true,
+        false);
+    row("a rematch with the same scores, in", old, played(old, {earlier}), played(old, {earlier, bens}), true,
+        true);
+    const Played nil{"Z1", 0, "Z2", 0}; // both scores fell back to 0 at 333
+    const RecordTables zeros = played(defaults, {nil});
+    row("0/0 again after a match of 0/0, not in", zeros, played(zeros, {nil}), played(zeros, {bens}), true,
+        false);
+    row("0/0 again after a match of 0/0, in", zeros, played(zeros, {nil}), played(zeros, {nil, bens}), true,
+        true);
+    // The Best tables hold "Unknown 0" ten times already.
+    const Played unnamed{DefaultName, 0, DefaultName, 0};
+    row("Unknown 0 twice, which the Best table holds, not in", old, played(old, {unnamed}),
+        played(old, {bens}), true, false);
+    row("Unknown 0 twice, in", old, played(old, {unnamed}), played(old, {unnamed, bens}), true, true);
+    // Lose Hard full of real results; the killed match's second result
+    // falls out at once, and the owner's low results push the first out.
+    const RecordTables full = played(defaults, {{"F1", 10, "F2", 11},
+                                                {"F3", 12, "F4", 13},
+                                                {"F5", 14, "F6", 15},
+                                                {"F7", 16, "F8", 17},
+                                                {"F9", 18, "Fa", 19}});
+    const Played pushing{"K1", 5, "K2", 50}, low{"L1", 1, "L2", 2}, high{"H1", 900, "H2", 901};
+    const RecordTables pushed = played(full, {pushing});
+    row("one result pushed out at once, the other standing", full, pushed, played(pushed, {bens}), true,
+        true);
+    row("one result pushed out at once, not in", full, pushed, played(full, {bens}), true, false);
+    row("both results pushed out by the owner's since", full, pushed,
+        played(pushed, {low, low, low, low, low, high, high, high, high, high}), true, true);
+    // Two equal results are two: one of them gone cannot be a later save's.
+    const RecordTables twice = played(defaults, {{"X", 20, "X", 20}});
+    row("two equal results, one of them gone", twice, played(twice, {killed}),
+        played(defaults, {{"X", 20, "Y", 25}}), false, false);
+    row("an equal result put in ahead of an older one", old, fresh,
+        played(defaults, {{"D1", 20, "D2", 41}, earlier}), false, false);
+    row("the killed match at another speed, not in", old, played(old, {{"K1", 30, "K2", 31, 2}}),
+        played(old, {bens}), true, false);
+    row("the file reset to the defaults", old, fresh, defaults, false, false);
+    row("the file reset, then another game's", old, fresh, played(defaults, {bens}), false, false);
+    RecordTables swapped = played(fresh, {bens});
+    RecordTable &lose = swapped[std::size_t(recordTableNumber(1, true) - 1)];
+    std::swap(lose[0], lose[1]);
+    row("a table out of order", old, fresh, swapped, false, false);
+    RecordTables renamed = fresh;
+    renamed[std::size_t(recordTableNumber(1, true) - 1)][0].Name = "e1";
+    row("a result's name edited", old, fresh, renamed, false, false);
+}
+
+// What a later game decides for a killed save's matches where another game
+// has saved since rests on this: from the new bytes, nobody can know; from
+// the old ones only, not in; from neither, told.
+void TestRecords::laterSavesAreToldFromEverythingElse()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QByteArray, written);
+    QFETCH(QByteArray, current);
+    QFETCH(bool, fromOld);
+    QFETCH(bool, fromNew);
+    const RecordTables now = decodeRecordTables(current);
+    QCOMPARE(reachableBySaves(decodeRecordTables(old), now), fromOld);
+    QCOMPARE(reachableBySaves(decodeRecordTables(written), now), fromNew);
 }
 
 QTEST_GUILESS_MAIN(TestRecords)

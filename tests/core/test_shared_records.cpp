@@ -173,6 +173,7 @@ private Q_SLOTS:
     void leftoversOfKilledGamesGoWithTheNextSave();
     void leftoversInAHugeFolderGoOverTheNextSaves();
     void waiterLocksTheFileThatReplacedTheOneItWaitedFor();
+    void rivalsNewFileAfterTheLockKeepsBothGamesResults();
     void readOnlyFileSystemIsToldAsSuch();
     void linksOfAnotherUserAreNeverFollowed_data();
     void linksOfAnotherUserAreNeverFollowed();
@@ -623,6 +624,37 @@ void TestSharedRecords::waiterLocksTheFileThatReplacedTheOneItWaitedFor()
     QCOMPARE(waiter.exitCode(), 0);
     QVERIFY2(took.elapsed() < RecordsLockWaitMs, qPrintable(QString::number(took.elapsed())));
     QCOMPARE(LoadRecordTables(path)[0][0].Name, QByteArray("s4+"));
+}
+
+// A rival game holds the file's lock while a game that ends a match waits
+// for it; before letting go, the rival puts a new file with its results in
+// the old one's place. The waiter's lock on the old file guards nothing:
+// it must save into the file the name stands for now, which holds the
+// rival's results, and both games' results end up in the records.
+void TestSharedRecords::rivalsNewFileAfterTheLockKeepsBothGamesResults()
+{
+    QVERIFY(SaveStat({"First", 10}, {"Second", 5}, 1, path));
+    QProcess rival;
+    rival.start(userTool(), {"rival", path, "R1", "60", "R2", "61", "1", "600"});
+    QVERIFY(rival.waitForReadyRead(5000));
+    QCOMPARE(rival.readLine().trimmed(), QByteArray("held"));
+    QProcess saver;
+    saver.setProcessChannelMode(QProcess::MergedChannels);
+    saver.start(userTool(), {"finish", path, dir->filePath("state/kemlot"), "S1", "70", "S2", "71", "1"});
+    QVERIFY(rival.waitForFinished(5000));
+    QCOMPARE(rival.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(rival.exitCode(), 0);
+    QVERIFY(saver.waitForFinished(5000));
+    const QByteArray said = saver.readAll();
+    QVERIFY2(saver.exitStatus() == QProcess::NormalExit && saver.exitCode() == 0, said.constData());
+    QCOMPARE(said.trimmed(), QByteArray("saved"));
+
+    const RecordTables tables = LoadRecordTables(path);
+    QByteArrayList best;
+    for (int s = 0; s < 6; ++s)
+        best << tables[0][std::size_t(s)].Name + ' ' + QByteArray::number(tables[0][std::size_t(s)].Points);
+    QCOMPARE(best, (QByteArrayList{"S2 71", "S1 70", "R2 61", "R1 60", "First 10", "Second 5"}));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"stat.stt"});
 }
 
 // A records file on a file system mounted read-only: the save says so in

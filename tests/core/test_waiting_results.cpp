@@ -22,8 +22,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
+#include <csignal>
+
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,6 +38,7 @@
 using namespace kemlot;
 using kemlot::driver::Ann;
 using kemlot::driver::Ben;
+using kemlot::driver::HeldLock;
 using kemlot::driver::readAll;
 using kemlot::driver::writeAll;
 
@@ -93,6 +100,72 @@ int timesIn(const QString &records, const QByteArray &name)
                              [&](const TScoreRec &rec) { return rec.Name == name; }));
 }
 
+// Folders deeper than any path can name, made and read one step at a
+// time: STEP inside STEP, Depth times, below a folder.
+const QByteArray Step(200, 'd');
+constexpr int Depth = 25; // 25 x 201 bytes: past PATH_MAX
+
+// The deepest folder, open; made where asked, root's, the last Ann's.
+int deepFolder(const QString &below, bool make)
+{
+    int fd = ::open(QFile::encodeName(below).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < Depth && fd >= 0; ++i) {
+        if (make && ::mkdirat(fd, Step.constData(), 0755) != 0)
+            return ::close(fd), -1;
+        const int next = ::openat(fd, Step.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    if (make && fd >= 0 && ::fchown(fd, Ann, Ann) != 0)
+        return ::close(fd), -1;
+    return fd;
+}
+
+// Everything below a folder's descriptor, removed one step at a time.
+void removeBelow(int folder)
+{
+    DIR *listing = ::fdopendir(::dup(folder));
+    if (!listing)
+        return;
+    while (const dirent *e = ::readdir(listing)) {
+        const char *name = e->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const int inner = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner >= 0) {
+            removeBelow(inner);
+            ::close(inner);
+            ::unlinkat(folder, name, AT_REMOVEDIR);
+        } else {
+            ::unlinkat(folder, name, 0);
+        }
+    }
+    ::closedir(listing);
+}
+
+// The tables of the records in such a folder.
+RecordTables deepRecords(const QString &below)
+{
+    QByteArray bytes;
+    const int folder = deepFolder(below, false);
+    const int fd = folder >= 0 ? ::openat(folder, "stat.stt", O_RDONLY | O_CLOEXEC) : -1;
+    char buffer[8192];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, n);
+    if (fd >= 0)
+        ::close(fd);
+    if (folder >= 0)
+        ::close(folder);
+    return decodeRecordTables(bytes);
+}
+
+int timesIn(const RecordTables &tables, const QByteArray &name)
+{
+    const RecordTable &lose = tables[std::size_t(recordTableNumber(1, true) - 1)];
+    return int(std::count_if(lose.begin(), lose.begin() + StoredSlots,
+                             [&](const TScoreRec &rec) { return rec.Name == name; }));
+}
+
 // A tmpfs of its own, gone with the test.
 struct Mounted
 {
@@ -129,6 +202,13 @@ private Q_SLOTS:
     void hugeSharedFileOfAnotherUserIsNeverCopied();
     void fileSizeLimitFailsTheSaveAndKeepsTheResults();
     void folderLinkOfAnotherUserOnThePathIsNeverFollowed();
+    void endOfSessionWhileTheSaveWaitsForTheLock_data();
+    void endOfSessionWhileTheSaveWaitsForTheLock();
+    void stateFolderThatIsAnotherUsersLinkGetsNothingMade_data();
+    void stateFolderThatIsAnotherUsersLinkGetsNothingMade();
+    void recordsDeeperThanAnyPathKeepTheirOwnResults();
+    void waitingFileOfTheBuildBeforeGoesInOnce_data();
+    void waitingFileOfTheBuildBeforeGoesInOnce();
 
 private:
     // Ann's match "A" waits in her store: her records are where a folder
@@ -370,6 +450,213 @@ void TestWaitingResults::folderLinkOfAnotherUserOnThePathIsNeverFollowed()
     QCOMPARE(finish("B").exitCode, 0);
     QCOMPARE(timesIn(records, "A1"), 1);
     QCOMPARE(timesIn(records, "B1"), 1);
+}
+
+void TestWaitingResults::endOfSessionWhileTheSaveWaitsForTheLock_data()
+{
+    QTest::addColumn<int>("heldMs"); // from the signal on
+    QTest::newRow("the lock let go within the wait") << 500;
+    QTest::newRow("the lock held past the wait") << RecordsLockWaitMs + 1000;
+}
+
+// The session ends (SIGTERM) while a finished match's save waits for the
+// lock another program holds on the records. The save goes on: where the
+// lock comes free in time the match is saved, else it is kept in the
+// store; only then does the signal end the game. A later save puts a kept
+// match in, once.
+void TestWaitingResults::endOfSessionWhileTheSaveWaitsForTheLock()
+{
+    REQUIRE_ROOT();
+    QFETCH(int, heldMs);
+    QCOMPARE(finish("E").exitCode, 0);
+    auto held = std::make_unique<HeldLock>(records, LOCK_SH);
+    QVERIFY(held->held());
+    QProcess game;
+    game.start(QCoreApplication::applicationDirPath() + QStringLiteral("/records_user"),
+               {"finish", records, store, "T1", "31", "T2", "32", "1", "--as", as(Ann)});
+    QVERIFY(game.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        if (game.state() != QProcess::NotRunning) {
+            game.kill();
+            game.waitForFinished();
+        }
+    });
+    // Waiting for the lock: the records open in the game.
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(game.processId());
+    const auto hasRecordsOpen = [&] {
+        for (const QFileInfo &fd : QDir(fds).entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget() == records)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(hasRecordsOpen(), 5000);
+    QTest::qWait(50);
+    QCOMPARE(::kill(pid_t(game.processId()), SIGTERM), 0);
+    const bool inTime = heldMs < RecordsLockWaitMs;
+    // Let go in time, the game still waits for it; else its wait runs out
+    // while the lock is held.
+    QCOMPARE(game.waitForFinished(heldMs), !inTime);
+    held.reset();
+    QVERIFY(game.state() == QProcess::NotRunning || game.waitForFinished(5000));
+    QCOMPARE(game.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(game.exitCode(), SIGTERM); // (the signal's number, for a process a signal ended)
+    const QByteArray said = game.readAllStandardOutput() + game.readAllStandardError();
+    if (inTime) {
+        QCOMPARE(timesIn(records, "T1"), 1);
+        QCOMPARE(timesIn(records, "T2"), 1);
+        QVERIFY2(readWaiting(store, records).isEmpty(), said.constData());
+    } else {
+        QCOMPARE(timesIn(records, "T1"), 0);
+        QCOMPARE(readWaiting(store, records), (QList<MatchResults>{{{"T1", 31}, {"T2", 32}, 1}}));
+        QCOMPARE(finish("U").exitCode, 0);
+        QCOMPARE(timesIn(records, "T1"), 1);
+        QCOMPARE(timesIn(records, "T2"), 1);
+        QVERIFY(readWaiting(store, records).isEmpty());
+    }
+    QCOMPARE(timesIn(records, "E1"), 1);
+}
+
+void TestWaitingResults::stateFolderThatIsAnotherUsersLinkGetsNothingMade_data()
+{
+    QTest::addColumn<QString>("stateHome"); // below the shared folder, where Ben's link is "state"
+    QTest::newRow("the state folder Ben's link") << "state";
+    QTest::newRow("the state folder missing beyond Ben's link") << "state/deeper";
+}
+
+// Ann's state folder is a link Ben made, in a folder the players share,
+// to a private folder of Ann's. Her save fails, and her results cannot
+// be kept: nothing is made through his link, and her game says that they
+// are lost, and why.
+void TestWaitingResults::stateFolderThatIsAnotherUsersLinkGetsNothingMade()
+{
+    REQUIRE_ROOT();
+    QFETCH(QString, stateHome);
+    const QString shared = dir->filePath("shared"), mine = home + "/private";
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(own(shared, 0, 01777));
+    QVERIFY(QDir().mkpath(mine));
+    QVERIFY(own(mine, Ann, 0700));
+    QVERIFY(linkOf(Ben, shared + "/state", mine));
+    store = shared + '/' + stateHome + "/kemlot";
+    QVERIFY(QDir().mkpath(records)); // a folder where the records belong: the save fails
+
+    const Run run = finish("A");
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.printed.startsWith("lost: ") &&
+                 run.printed.contains(shared + "/state is a link made by another user"),
+             qPrintable(run.printed));
+    QCOMPARE(QDir(mine).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"state"});
+}
+
+// Two records files, each in a folder deeper than any path can name, which
+// the game reaches by going in one folder at a time and then naming
+// "stat.stt". A match kept waiting for one goes into that one, once, and
+// never into the other.
+void TestWaitingResults::recordsDeeperThanAnyPathKeepTheirOwnResults()
+{
+    REQUIRE_ROOT();
+    const QString one = dir->filePath("one"), two = dir->filePath("two");
+    const auto removeDeep = qScopeGuard([&] {
+        for (const QString &below : {one, two}) {
+            const int fd = ::open(QFile::encodeName(below).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                removeBelow(fd);
+                ::close(fd);
+            }
+        }
+    });
+    for (const QString &below : {one, two}) {
+        QVERIFY(QDir().mkpath(below));
+        const int fd = deepFolder(below, true);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    const auto play = [&](const QString &below, const QByteArray &name) {
+        return runAs({"--in", below, QString::fromLatin1(Step), QString::number(Depth), "finish", "stat.stt",
+                      store, name + "1", "21", name + "2", "22", "1"},
+                     Ann);
+    };
+    // A folder where the first records belong: the save fails, the match waits.
+    int folder = deepFolder(one, false);
+    QVERIFY(folder >= 0);
+    QCOMPARE(::mkdirat(folder, "stat.stt", 0755), 0);
+    const Run kept = play(one, "A");
+    QVERIFY2(kept.exitCode == 3, qPrintable(kept.printed));
+    QCOMPARE(::unlinkat(folder, "stat.stt", AT_REMOVEDIR), 0);
+    ::close(folder);
+
+    const Run other = play(two, "B");
+    QVERIFY2(other.exitCode == 0, qPrintable(other.printed));
+    QCOMPARE(timesIn(deepRecords(two), "B1"), 1);
+    QCOMPARE(timesIn(deepRecords(two), "A1"), 0);
+    const Run own = play(one, "C");
+    QVERIFY2(own.exitCode == 0, qPrintable(own.printed));
+    const RecordTables first = deepRecords(one), second = deepRecords(two);
+    for (const QByteArray name : {"A1", "A2", "C1", "C2"}) {
+        QCOMPARE(timesIn(first, name), 1);
+        QCOMPARE(timesIn(second, name), 0);
+    }
+    QCOMPARE(timesIn(second, "B1"), 1);
+    QCOMPARE(QDir(store).entryList({"e.*"}, QDir::Files | QDir::System), QStringList());
+}
+
+void TestWaitingResults::waitingFileOfTheBuildBeforeGoesInOnce_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("whole") << "whole";
+    QTest::newRow("a line that is no match's") << "bad line";
+    QTest::newRow("a header of another format") << "bad header";
+}
+
+// The build before kept Ann's waiting results in one file of its own,
+// "unsaved-results": two matches for her records. Her next save puts both
+// in, once, and the file goes; a damaged one is set aside, told, and what
+// could be read of it goes in once. Later saves take nothing of it again.
+void TestWaitingResults::waitingFileOfTheBuildBeforeGoesInOnce()
+{
+    REQUIRE_ROOT();
+    QFETCH(QString, shape);
+    QVERIFY(QDir().mkpath(store));
+    QVERIFY(own(store, Ann, 0700));
+    const QByteArray path = QFile::encodeName(records).toHex();
+    QByteArray text = shape == "bad header" ? "kemlot unsaved results 2\n" : "kemlot unsaved results 1\n";
+    text += path + " 1 " + QByteArray("A1").toHex() + " 11 " + QByteArray("A2").toHex() + " 12\n";
+    if (shape == "bad line")
+        text += path + " 1 " + QByteArray("X1").toHex() + " eleven - 12\n";
+    text += path + " 1 - 13 " + QByteArray("B2").toHex() + " 14\n";
+    const QString old = store + "/unsaved-results", aside = store + "/damaged.unsaved-results";
+    QVERIFY(writeAll(old, text));
+    QVERIFY(own(old, Ann, 0600));
+
+    const Run first = finish("C");
+    QVERIFY2(first.exitCode == 0, qPrintable(first.printed));
+    QVERIFY(!QFile::exists(old));
+    if (shape == "whole") {
+        QVERIFY2(!first.printed.contains("set aside"), qPrintable(first.printed));
+        QVERIFY(!QFile::exists(aside));
+    } else {
+        QVERIFY2(first.printed.contains("set aside " + aside), qPrintable(first.printed));
+        QCOMPARE(readAll(aside), text);
+    }
+    const auto counts = [&] {
+        return QList<int>{timesIn(records, "A1"), timesIn(records, "A2"), timesIn(records, ""),
+                          timesIn(records, "B2"), timesIn(records, "X1"), timesIn(records, "C1")};
+    };
+    if (shape == "bad header") // nothing of a file of another format is taken: at most once
+        QVERIFY(timesIn(records, "A1") <= 1);
+    else // (the unnamed player's result is told by its empty name)
+        QCOMPARE(counts(), (QList<int>{1, 1, 1, 1, 0, 1}));
+    const QList<int> after = counts();
+
+    const Run second = finish("D");
+    QVERIFY2(second.exitCode == 0 && !second.printed.contains("set aside"), qPrintable(second.printed));
+    QCOMPARE(counts(), after);
+    QCOMPARE(timesIn(records, "D1"), 1);
+    QCOMPARE(QFile::exists(aside), shape != "whole");
+    QVERIFY(readWaiting(store, records).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestWaitingResults)
