@@ -85,9 +85,11 @@ void TfrmKemlot::setResultText(const QByteArray &text, const QByteArray &scores)
     frmWin->setResult(fromCp1251(text), fromCp1251(scores));
 }
 
+// A message about the save may come up over the result straight after: the
+// result then takes the keyboard once that one goes.
 void TfrmKemlot::showResultDialog()
 {
-    showWindow(*frmWin);
+    showWindowKeyboardLater(*frmWin);
 }
 
 void TfrmKemlot::hideNamesDialog()
