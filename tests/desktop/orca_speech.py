@@ -264,7 +264,25 @@ def read_the_tables(orca):
         time.sleep(1)
         check(orca.said()[row:row + len(first_row)] == first_row,
               "View, %s: the first Down reads row 1" % letter.upper(), orca.said()[row:])
+        if letter == "r":
+            read_the_rows_below(orca)
         back_to_the_game(orca)
+
+
+def read_the_rows_below(orca):
+    """After one match the Best table holds two results; the eight places
+    below them read as empty places, not as entries of a player "Unknown"."""
+    rows = []
+    for _ in range(2):
+        orca.quiet(0.5)
+        start = len(orca.said())
+        key("Down")
+        orca.says(r".", start, 5)
+        orca.quiet(0.5)
+        rows.append(orca.said()[start:])
+    check(len(rows[0]) == 3 and rows[0][0] == "2." and re.fullmatch(r"Player[12]\.", rows[0][1]) is not None,
+          "Records: row 2 reads as the result it holds", rows[0])
+    check(rows[1] == ["3.", "empty place.", "no score."], "Records: row 3 reads as an empty place", rows[1])
 
 
 def walk_the_rules(orca):
