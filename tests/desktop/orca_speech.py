@@ -156,10 +156,10 @@ def play_match(orca, since):
     orca.says(RESULT + "|Records not saved", start, 10)
     heard = orca.said()[start:]
     check_presses(heard)
-    # Until the last press Orca says the keys and the presses, nothing else:
-    # nothing of the running number's steps.
-    last = max((i for i, s in enumerate(heard) if re.match(PRESS, s)), default=len(heard))
-    others = [s for s in heard[:last] if s not in ("space ", "return ") and not re.match(PRESS, s)]
+    # Until the result comes up Orca says the keys and the presses, nothing
+    # else: nothing of the running number's steps.
+    end = next((i for i, s in enumerate(heard) if s.startswith("alert ")), len(heard))
+    others = [s for s in heard[:end] if s not in ("space ", "return ") and not re.match(PRESS, s)]
     check(not others, "during the match Orca says nothing but the keys and the presses", others)
     return heard
 
