@@ -74,6 +74,15 @@ QByteArray Game::scoresText(const GameState &state)
            number(state.Score2) + '.';
 }
 
+QByteArray Game::pressNews(const QByteArray &name, std::int32_t caught, std::int32_t score,
+                           std::int32_t pressesLeft)
+{
+    const QByteArray left = pressesLeft == 0   ? QByteArray("no presses left")
+                            : pressesLeft == 1 ? QByteArray("1 press left")
+                                               : number(pressesLeft) + " presses left";
+    return name + " caught " + number(caught) + ", score " + number(score) + ", " + left + '.';
+}
+
 void Game::Initialise()
 {
     s.PlayerName1 = "Player1";
@@ -115,6 +124,7 @@ void Game::press(const Player &p)
     port.setText(p.heading, headingText(p.name, p.pressesLeft));
     port.setText(p.caught, number(value));
     port.setText(p.scoreText, number(p.score));
+    port.tellMatch(pressNews(p.name, value, p.score, p.pressesLeft));
 }
 
 void Game::KeyDown(std::uint16_t key, Repeat repeat)
@@ -203,6 +213,7 @@ void Game::StartMatch(const QByteArray &nameA, const QByteArray &nameB)
         port.setMenuEnabled(MenuItem::Start, false);
         port.setMenuEnabled(MenuItem::Stop, true);
         port.setTimerEnabled(true);
+        port.tellMatch("Match started: " + nameA + " (Space) against " + nameB + " (Enter).");
         port.hideNamesDialog();
     }
     if (port.statOldChecked())
@@ -211,12 +222,15 @@ void Game::StartMatch(const QByteArray &nameA, const QByteArray &nameB)
 
 void Game::StopMatch()
 {
+    const bool wasPlaying = std::exchange(s.Playing, false);
     port.setTimerEnabled(false);
     port.setMenuEnabled(MenuItem::Start, true);
     port.setMenuEnabled(MenuItem::Stop, false);
     port.setMenuEnabled(MenuItem::Options, true);
-    s.Playing = false;
     s.Counter = 0;
+    if (wasPlaying)
+        port.tellMatch("Match stopped: " + s.PlayerName1 + ' ' + number(s.Score1) + ", " + s.PlayerName2 +
+                       ' ' + number(s.Score2) + '.');
     saveWaitingResults();
 }
 

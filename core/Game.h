@@ -83,6 +83,10 @@ public:
     static QByteArray resultText(const GameState &state);
     // Both players' names and scores, for a screen reader beside the result.
     static QByteArray scoresText(const GameState &state);
+    // What a screen reader says as a press lands: whose it was, the value
+    // caught, the score it made and the presses left.
+    static QByteArray pressNews(const QByteArray &name, std::int32_t caught, std::int32_t score,
+                                std::int32_t pressesLeft);
 
 private:
     struct Player;

@@ -37,6 +37,10 @@ public:
     virtual void setTimerEnabled(bool enabled) = 0;
     virtual void setMenuEnabled(MenuItem item, bool enabled) = 0;
     virtual void centreGameWindow() = 0;
+    // What a player who cannot see the window hears of the match as it
+    // goes: its start, each press as it lands, its stop. One short phrase
+    // each, never the running number.
+    virtual void tellMatch(const QByteArray &news) = 0;
 
     // Who won, as the result dialog shows it, and both players' scores, for
     // a screen reader: the dialog shows no scores.

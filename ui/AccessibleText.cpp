@@ -16,37 +16,104 @@ namespace kemlot::ui {
 
 namespace {
 
-// Where the pieces of a kind begin, and the text's end: strictly rising,
-// so every walk over them ends.
+// The piece of text of a boundary's kind at, before or after an offset,
+// from 0 to the text's length: [start, end), both -1 where there is none.
+struct TextPiece
+{
+    int start = -1;
+    int end = -1;
+};
+enum class Around { At, Before, After };
+
+// The stretches of a text in a language of their own, for a reader's voice:
+// words in Cyrillic are Russian ("ru"), the game's own ("Победил") and a
+// name typed in the Russian code page alike, with the spaces between two
+// of them; the rest is the reader's own language and carries none.
+struct LanguageRun
+{
+    int start = 0; // [start, end)
+    int end = 0;
+    QString language;
+};
+
+// Where the pieces of a kind begin in a text of at least one character, and
+// the text's end: strictly rising, so every walk over them ends.
 QList<int> boundariesOf(const QString &text, QAccessible::TextBoundaryType boundary)
 {
     const int length = int(text.size());
     QList<int> at{0};
-    const auto add = [&](int position) {
-        if (position > at.last() && position <= length)
-            at.append(position);
-    };
     switch (boundary) {
     case QAccessible::CharBoundary:
         for (int i = 1; i < length; ++i)
             if (!text[i].isLowSurrogate())
-                add(i);
+                at.append(i);
         break;
     case QAccessible::WordBoundary:
     case QAccessible::SentenceBoundary: {
         QTextBoundaryFinder finder(boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
                                                                          : QTextBoundaryFinder::Sentence,
                                    text);
-        for (qsizetype next = finder.toNextBoundary(); next > at.last() && next < length;
+        // The finder's boundaries rise; after the text's end it gives -1.
+        for (qsizetype next = finder.toNextBoundary(); next > 0 && next < length;
              next = finder.toNextBoundary())
-            add(int(next));
+            at.append(int(next));
         break;
     }
     default: // a line, a paragraph, the whole: a name field is one line
         break;
     }
-    add(length);
+    at.append(length);
     return at;
+}
+
+TextPiece pieceOfText(const QString &text, QAccessible::TextBoundaryType boundary, int offset, Around around)
+{
+    const int length = int(text.size());
+    if (offset < 0 || offset > length || length == 0)
+        return {};
+    const QList<int> at = boundariesOf(text, boundary);
+    // The piece the offset is in; at the end, the last one (a character:
+    // none there).
+    qsizetype piece = std::upper_bound(at.begin(), at.end(), offset) - at.begin() - 1;
+    if (offset == length)
+        piece = boundary == QAccessible::CharBoundary ? at.size() - 1 : at.size() - 2;
+    if (around == Around::Before)
+        --piece;
+    else if (around == Around::After)
+        ++piece;
+    if (piece < 0 || piece + 1 >= at.size())
+        return {};
+    return {at[piece], at[piece + 1]};
+}
+
+QList<LanguageRun> languageRuns(const QString &text)
+{
+    const auto cyrillic = [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Cyrillic; };
+    QList<LanguageRun> runs;
+    const int length = int(text.size());
+    for (int start = 0; start < length;) {
+        if (text[start].isSpace()) {
+            ++start;
+            continue;
+        }
+        int end = start;
+        while (end < length && !text[end].isSpace())
+            ++end;
+        // A word in Cyrillic: one with Cyrillic letters and no others.
+        const QStringView word = QStringView(text).mid(start, end - start);
+        const bool russian =
+            std::any_of(word.begin(), word.end(), cyrillic) &&
+            std::none_of(word.begin(), word.end(), [&](QChar c) { return c.isLetter() && !cyrillic(c); });
+        if (russian) {
+            if (!runs.isEmpty() &&
+                QStringView(text).mid(runs.last().end, start - runs.last().end).trimmed().isEmpty())
+                runs.last().end = end; // the spaces between two Russian words are Russian too
+            else
+                runs.append({start, end, QStringLiteral("ru")});
+        }
+        start = end;
+    }
+    return runs;
 }
 
 // The text attributes at an offset, as Qt's bridge passes them on: the
@@ -279,56 +346,6 @@ protected:
 };
 
 } // namespace
-
-TextPiece pieceOfText(const QString &text, QAccessible::TextBoundaryType boundary, int offset, Around around)
-{
-    const int length = int(text.size());
-    if (offset < 0 || offset > length || length == 0)
-        return {};
-    const QList<int> at = boundariesOf(text, boundary);
-    // The piece the offset is in; at the end, the last one (a character:
-    // none there).
-    qsizetype piece = std::upper_bound(at.begin(), at.end(), offset) - at.begin() - 1;
-    if (offset == length)
-        piece = boundary == QAccessible::CharBoundary ? at.size() - 1 : at.size() - 2;
-    if (around == Around::Before)
-        --piece;
-    else if (around == Around::After)
-        ++piece;
-    if (piece < 0 || piece + 1 >= at.size())
-        return {};
-    return {at[piece], at[piece + 1]};
-}
-
-QList<LanguageRun> languageRuns(const QString &text)
-{
-    const auto cyrillic = [](QChar c) { return c.isLetter() && c.script() == QChar::Script_Cyrillic; };
-    QList<LanguageRun> runs;
-    const int length = int(text.size());
-    for (int start = 0; start < length;) {
-        if (text[start].isSpace()) {
-            ++start;
-            continue;
-        }
-        int end = start;
-        while (end < length && !text[end].isSpace())
-            ++end;
-        // A word in Cyrillic: one with Cyrillic letters and no others.
-        const QStringView word = QStringView(text).mid(start, end - start);
-        const bool russian =
-            std::any_of(word.begin(), word.end(), cyrillic) &&
-            std::none_of(word.begin(), word.end(), [&](QChar c) { return c.isLetter() && !cyrillic(c); });
-        if (russian) {
-            if (!runs.isEmpty() &&
-                QStringView(text).mid(runs.last().end, start - runs.last().end).trimmed().isEmpty())
-                runs.last().end = end; // the spaces between two Russian words are Russian too
-            else
-                runs.append({start, end, QStringLiteral("ru")});
-        }
-        start = end;
-    }
-    return runs;
-}
 
 void offerText(QLabel &label)
 {

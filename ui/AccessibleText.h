@@ -12,37 +12,12 @@
 // all, and so nothing to tell a reader the language of its words in: these
 // labels get this one.
 
-#include <QAccessible>
-#include <QList>
-#include <QString>
-
 class QAccessibleInterface;
 class QLabel;
 class QObject;
+class QString;
 
 namespace kemlot::ui {
-
-// The piece of text of a boundary's kind at, before or after an offset,
-// from 0 to the text's length: [start, end), both -1 where there is none.
-struct TextPiece
-{
-    int start = -1;
-    int end = -1;
-};
-enum class Around { At, Before, After };
-TextPiece pieceOfText(const QString &text, QAccessible::TextBoundaryType boundary, int offset, Around around);
-
-// The stretches of a text in a language of their own, for a reader's voice:
-// words in Cyrillic are Russian ("ru"), the game's own ("Победил") and a
-// name typed in the Russian code page alike, with the spaces between two
-// of them; the rest is the reader's own language and carries none.
-struct LanguageRun
-{
-    int start = 0; // [start, end)
-    int end = 0;
-    QString language;
-};
-QList<LanguageRun> languageRuns(const QString &text);
 
 // The label offers a screen reader its text, with the language of its
 // words. Before the first question a reader asks about it.

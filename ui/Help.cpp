@@ -25,11 +25,20 @@ void TfrmHelp::FormCreate()
     fixSize();
     RichEdit1->setPlainText(helpText().join(QLatin1Char('\n')));
     // A screen reader reads a dialog's description as it comes up: the
-    // rules, which the keyboard never reaches.
+    // rules whole. Then the keyboard walks them line by line with a caret.
     setAccessibleDescription(RichEdit1->toPlainText());
     hideOnClick(*Button1);
     setOwnButton(*Button1);
     Button1->installEventFilter(this);
+}
+
+// Each opening reads from the top: the caret on the first line, the
+// keyboard in the text.
+void TfrmHelp::showEvent(QShowEvent *event)
+{
+    RichEdit1->moveCursor(QTextCursor::Start);
+    RichEdit1->setFocus();
+    FixedWindow::showEvent(event);
 }
 
 bool TfrmHelp::eventFilter(QObject *watched, QEvent *event)

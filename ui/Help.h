@@ -31,6 +31,7 @@ public:
 
 protected:
     void FormCreate() override;
+    void showEvent(QShowEvent *event) override;
     // The arrow and page keys scroll the rules from the button as well.
     bool eventFilter(QObject *watched, QEvent *event) override;
 

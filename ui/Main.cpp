@@ -231,6 +231,8 @@ void TfrmKemlot::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
         match.keyboardLost();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        sayNews();
     QMainWindow::changeEvent(event);
 }
 

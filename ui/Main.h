@@ -72,6 +72,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Says the news of the match that waits, once the window has the keyboard.
+    void sayNews();
+
     void FormCreate();
     void Timer1Timer() { match.Tick(); }
     void N1Click();
@@ -90,6 +93,7 @@ private:
     void setTimerEnabled(bool enabled) override;
     void setMenuEnabled(MenuItem item, bool enabled) override;
     void centreGameWindow() override;
+    void tellMatch(const QByteArray &news) override;
     void setResultText(const QByteArray &text, const QByteArray &scores) override;
     void showResultDialog() override;
     void hideNamesDialog() override;
@@ -104,6 +108,7 @@ private:
     int level = 1;       // the speed in force
     QString refusalTold; // why the records window could not read the file, last told
     QString firstShowCaption, firstShowText;
+    QString newsToSay; // the match's news, until the window has the keyboard
     std::unique_ptr<Ui::TfrmKemlot> ui;
 };
 

@@ -9,6 +9,7 @@
 #include "ui_Main.h"
 
 #include "core/CodePage.h"
+#include "ui/Announcement.h"
 #include "ui/Name.h"
 #include "ui/Options.h"
 #include "ui/Placement.h"
@@ -18,6 +19,7 @@
 #include "ui/WindowStack.h"
 
 #include <iterator>
+#include <utility>
 
 namespace kemlot::ui {
 
@@ -61,14 +63,33 @@ void TfrmKemlot::centreGameWindow()
     placeAtCreation(*this);
 }
 
+// A screen reader leaves a label's changes unsaid; the match's news it says
+// as an announcement. News that comes while another window has the keyboard
+// (the names dialog, as the match starts) waits until this one has it, or
+// the screen reader would say it before it says the window.
+void TfrmKemlot::tellMatch(const QByteArray &news)
+{
+    newsToSay = fromCp1251(news);
+    if (isActiveWindow())
+        sayNews();
+}
+
+void TfrmKemlot::sayNews()
+{
+    if (!newsToSay.isEmpty())
+        announce(*this, std::exchange(newsToSay, {}));
+}
+
 void TfrmKemlot::setResultText(const QByteArray &text, const QByteArray &scores)
 {
     frmWin->setResult(fromCp1251(text), fromCp1251(scores));
 }
 
+// A message about the save may come up over the result straight after: the
+// result then takes the keyboard once that one goes.
 void TfrmKemlot::showResultDialog()
 {
-    showWindow(*frmWin);
+    showWindowKeyboardLater(*frmWin);
 }
 
 void TfrmKemlot::hideNamesDialog()

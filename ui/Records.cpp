@@ -67,6 +67,14 @@ void TfrmRecords::fill(const RecordTable &table)
     for (int s = 0; s < StoredSlots; ++s) {
         setCell(*ListView1, s, 1, fromCp1251(table[s].Name));
         setCell(*ListView1, s, 2, QString::number(table[s].Points));
+        // A place no match has taken yet shows the table's filler, "Unknown"
+        // and its default points; a screen reader says it is empty. (A cell
+        // whose reading is empty reads its text instead.)
+        const bool empty = table[s] == TScoreRec{QByteArray(DefaultName), defaultPoints(shown)};
+        ListView1->item(s, 1)->setData(Qt::AccessibleTextRole,
+                                       empty ? QStringLiteral("empty place") : QString());
+        ListView1->item(s, 2)->setData(Qt::AccessibleTextRole,
+                                       empty ? QStringLiteral("no score") : QString());
     }
 }
 

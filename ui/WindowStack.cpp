@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace kemlot::ui {
@@ -58,7 +59,10 @@ void shareTaskBarEntry(QWidget &window)
     window.setProperty(shareEntryProperty, true);
 }
 
-void showWindow(QWidget &window)
+namespace {
+
+// Shows a window (placed by its rule the first time) in front of the others.
+void showInFront(QWidget &window)
 {
     // Placed by the size its form gives it.
     if (auto *fixed = dynamic_cast<FixedWindow *>(&window))
@@ -68,7 +72,25 @@ void showWindow(QWidget &window)
         skipTaskBar(window);
     placeBeforeShow(window);
     window.show();
-    raiseAndGiveKeyboard(window);
+    raiseWithoutKeyboard(window);
+    noteActivated(window);
+}
+
+} // namespace
+
+void showWindow(QWidget &window)
+{
+    showInFront(window);
+    window.activateWindow();
+}
+
+void showWindowKeyboardLater(QWidget &window)
+{
+    showInFront(window);
+    QTimer::singleShot(0, &window, [&window] {
+        if (window.isVisible() && frontToBack().value(0) == &window && !window.isActiveWindow())
+            window.activateWindow();
+    });
 }
 
 void hideWindow(QWidget &window)

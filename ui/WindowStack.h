@@ -15,6 +15,13 @@ namespace kemlot::ui {
 // front and gives it the keyboard; a visible window is only brought forward.
 void showWindow(QWidget &window);
 
+// As showWindow, but the window takes the keyboard once the event that
+// showed it is done, and only if no other window came up in front of it
+// meanwhile (a message over the result): then it takes it as that one
+// hides. Each window takes the keyboard once, and a screen reader reads
+// each once, the front one first.
+void showWindowKeyboardLater(QWidget &window);
+
 // Brings a window to the front, leaving the keyboard where it is.
 void raiseWithoutKeyboard(QWidget &window);
 

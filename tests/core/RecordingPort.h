@@ -32,6 +32,7 @@ public:
         log.append("menu " + name(item) + (enabled ? " on" : " off"));
     }
     void centreGameWindow() override { log.append("centre"); }
+    void tellMatch(const QByteArray &news) override { log.append("news " + QString::fromLatin1(news)); }
     void setResultText(const QByteArray &text, const QByteArray &scores) override
     {
         resultText = text;

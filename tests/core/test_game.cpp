@@ -168,6 +168,11 @@ void TestGame::scoreFallsBackOnlyWhenItLandsOn333()
     QVERIFY(f.pressAll(Player1Key, caught));
     QCOMPARE(f.state().Score1, score);
     QCOMPARE(f.port.texts[Display::Score1], QByteArray::number(score));
+    // A reader hears the score the press made, fallen back or not.
+    QCOMPARE(f.port.log.filter("news ").last(), QString("news Anna caught %1, score %2, %3 presses left.")
+                                                    .arg(caught.last())
+                                                    .arg(score)
+                                                    .arg(10 - caught.size()));
     QCOMPARE(f.state().Score2, 0);
 }
 
@@ -180,7 +185,10 @@ void TestGame::pressShowsHeadingCaughtValueAndScore()
     QCOMPARE(f.port.texts[Display::Caught1], QByteArray("00"));
     QCOMPARE(f.port.texts[Display::Score2], QByteArray("0"));
 
+    f.port.log.clear();
     QVERIFY(f.press(Player1Key, 7));
+    // Heard once, as it lands: whose press, the value, the score, the presses left.
+    QCOMPARE(f.port.log.filter("news "), QStringList{"news Anna caught 7, score 7, 9 presses left."});
     QCOMPARE(f.port.texts[Display::Heading1], QByteArray("Anna (9)"));
     QCOMPARE(f.port.texts[Display::Caught1], QByteArray("7"));
     QCOMPARE(f.port.texts[Display::Score1], QByteArray("7"));
@@ -191,6 +199,14 @@ void TestGame::pressShowsHeadingCaughtValueAndScore()
     QCOMPARE(f.port.texts[Display::Heading1], QByteArray("Anna (9)"));
     QCOMPARE(f.state().NowPresses1[0], 7);
     QCOMPARE(f.state().NowPresses2[0], 40);
+
+    // The last two presses say so in words; the ticks between them say nothing.
+    QVERIFY(f.pressAll(Player2Key, {1, 2, 3, 4, 5, 6, 7}));
+    f.port.log.clear();
+    QVERIFY(f.press(Player2Key, 8));
+    QVERIFY(f.press(Player2Key, 9));
+    QCOMPARE(f.port.log.filter("news "), (QStringList{"news Boris caught 8, score 76, 1 press left.",
+                                                      "news Boris caught 9, score 85, no presses left."}));
 }
 
 void TestGame::heldKeyCountsOncePerPress()
@@ -342,6 +358,7 @@ void TestGame::startRefreshesStatisticsBeforeTheNamesChange()
                                "menu Start off",
                                "menu Stop on",
                                "timer on",
+                               "news Match started: Carl (Space) against Dora (Enter).",
                                "hide names",
                                "refreshStatistics old"};
     QCOMPARE(f.port.log, expected);
@@ -381,7 +398,8 @@ void TestGame::stopEndsTheMatchWithoutResult()
     QVERIFY(f.press(Player2Key, 9));
     f.port.log.clear();
     f.game.StopMatch();
-    QCOMPARE(f.port.log, (QStringList{"timer off", "menu Start on", "menu Stop off", "menu Options on"}));
+    QCOMPARE(f.port.log, (QStringList{"timer off", "menu Start on", "menu Stop off", "menu Options on",
+                                      "news Match stopped: Anna 42, Boris 9."}));
     QVERIFY(!f.state().Playing);
     QCOMPARE(f.state().Counter, 0);
     QCOMPARE(f.state().Score1, 42);
@@ -436,9 +454,11 @@ void TestGame::finishNamesTheWinnerAndStoresBothResults()
     QCOMPARE(f.port.scoresText, scores);
     QCOMPARE(f.port.log,
              (QStringList{"text Heading2 Boris (0)", "text Caught2 " + QString::number(caught2.last()),
-                          "text Score2 " + QString::number(f.state().Score2), "timer off", "result", "speed",
-                          "refreshRecords", "show result", "menu Options on", "menu Start on",
-                          "menu Stop off", "refreshStatistics now"}));
+                          "text Score2 " + QString::number(f.state().Score2),
+                          "news Boris caught " + QString::number(caught2.last()) + ", score " +
+                              QString::number(f.state().Score2) + ", no presses left.",
+                          "timer off", "result", "speed", "refreshRecords", "show result", "menu Options on",
+                          "menu Start on", "menu Stop off", "refreshStatistics now"}));
     QVERIFY(!f.state().Playing);
     QCOMPARE(f.state().Counter, counter);
     QCOMPARE(f.state().LastName1, QByteArray("Anna"));
@@ -490,7 +510,7 @@ void TestGame::finishThatCannotSaveSaysSoOnce()
     // The match ends as any other; then, once, the players are told.
     const QString told = "not saved " + QFileInfo(f.dir.filePath("stat.stt")).absoluteFilePath() +
                          ": Is a directory; kept in " + f.game.waitingFolder();
-    QCOMPARE(f.port.log.mid(3),
+    QCOMPARE(f.port.log.mid(4),
              (QStringList{"timer off", "result", "speed", "refreshRecords", "show result", "menu Options on",
                           "menu Start on", "menu Stop off", told, "refreshStatistics now"}));
     QVERIFY(!f.state().Playing);

@@ -34,6 +34,9 @@ from checks import check, end, failures, key, running_game
 
 # Who won, as the result says it.
 RESULT = r"Победил(?: Player[12]|а Дружба!)"
+# A press as it lands, as Orca says the game's announcement (a notification):
+# whose, the value caught, the score, the presses left.
+PRESS = r"^notification (Player[12]) caught (\d+), score (\d+), (\d+ presses|1 press|no presses) left\.$"
 
 
 class Orca:
@@ -132,7 +135,8 @@ class Orca:
 
 def play_match(orca, since):
     """Plays a whole match in the game that has just started: the names
-    dialog first, then ten presses each."""
+    dialog first, then ten presses each. Orca says the start, then each
+    press once as it lands, and never the running number."""
     shown = orca.says(r"^VUSK TOLMAR frame", since, 20)
     check(shown is not None, "Orca says the game window when it shows", orca.said()[since:])
     time.sleep(6)  # the splash plays for five seconds before the game window takes the keys
@@ -142,9 +146,38 @@ def play_match(orca, since):
     field = orca.says(r"^Player 1's name \(Space\)", start)
     check(names is not None and field is not None,
           "Orca says the names dialog and its field by its label", orca.said()[start:])
+    start = len(orca.said())
     key("Return")
+    started = orca.says(r"^notification Match started: Player1 \(Space\) against Player2 \(Enter\)\.$", start, 5)
+    check(started is not None, "Orca says the match's start and who plays with which key", orca.said()[start:])
     time.sleep(1)
+    start = len(orca.said())
     key(*(["space"] * 10 + ["Return"] * 10), delay_ms=60)
+    orca.says(RESULT + "|Records not saved", start, 10)
+    heard = orca.said()[start:]
+    check_presses(heard)
+    # Until the result comes up Orca says the keys and the presses, nothing
+    # else: nothing of the running number's steps.
+    end = next((i for i, s in enumerate(heard) if s.startswith("alert ")), len(heard))
+    others = [s for s in heard[:end] if s not in ("space ", "return ") and not re.match(PRESS, s)]
+    check(not others, "during the match Orca says nothing but the keys and the presses", others)
+    return heard
+
+
+def check_presses(heard):
+    """Each player's ten presses are heard once each, in order, each score
+    the one before it plus the value caught (0 where it lands on 333)."""
+    presses = [re.match(PRESS, s).groups() for s in heard if re.match(PRESS, s)]
+    for player in ("Player1", "Player2"):
+        own = [(int(caught), int(score), left) for who, caught, score, left in presses if who == player]
+        expected_left = ["%d presses" % n for n in range(9, 1, -1)] + ["1 press", "no presses"]
+        check([left for _, _, left in own] == expected_left,
+              "Orca says each of %s's presses once, with the presses left" % player, heard)
+        score, sums = 0, True
+        for caught, said_score, _ in own:
+            score = 0 if score + caught == 333 else score + caught
+            sums = sums and said_score == score
+        check(sums, "each of %s's presses says the value caught and the score it makes" % player, own)
 
 
 SKIP = 77
@@ -231,7 +264,40 @@ def read_the_tables(orca):
         time.sleep(1)
         check(orca.said()[row:row + len(first_row)] == first_row,
               "View, %s: the first Down reads row 1" % letter.upper(), orca.said()[row:])
+        if letter == "r":
+            read_the_rows_below(orca)
         back_to_the_game(orca)
+
+
+def read_the_rows_below(orca):
+    """After one match the Best table holds two results; the eight places
+    below them read as empty places, not as entries of a player "Unknown"."""
+    rows = []
+    for _ in range(2):
+        orca.quiet(0.5)
+        start = len(orca.said())
+        key("Down")
+        orca.says(r".", start, 5)
+        orca.quiet(0.5)
+        rows.append(orca.said()[start:])
+    check(len(rows[0]) == 3 and rows[0][0] == "2." and re.fullmatch(r"Player[12]\.", rows[0][1]) is not None,
+          "Records: row 2 reads as the result it holds", rows[0])
+    check(rows[1] == ["3.", "empty place.", "no score."], "Records: row 3 reads as an empty place", rows[1])
+
+
+def walk_the_rules(orca):
+    """In the rules the arrows move a caret a line at a time, and Orca says
+    the line it lands on: down to the third line, on, and back up."""
+    orca.quiet()
+    for arrow, line in (("Down", None), ("Down", "The purpose of game:"),
+                        ("Down", "To collect a maximum quantity of points."), ("Up", "The purpose of game:")):
+        start = len(orca.said())
+        key(arrow)
+        orca.says(r".", start, 5)
+        orca.quiet(0.5)
+        if line is not None:
+            check(orca.said()[start:] == [line], "Help, %s: Orca says the line %r" % (arrow, line),
+                  orca.said()[start:])
 
 
 def read_help_and_about(orca):
@@ -243,6 +309,7 @@ def read_help_and_about(orca):
     key("F1")
     rules = orca.says(r"(?s)The purpose of game:.*is nulled\.", start)
     check(rules is not None, "F1: Orca reads the rules, to the last", orca.said()[start:])
+    walk_the_rules(orca)
     back_to_the_game(orca)
     start = len(orca.said())
     key("F10")
@@ -265,17 +332,46 @@ def read_help_and_about(orca):
     back_to_the_game(orca)
 
 
+def stop_a_match(orca):
+    """A match started and stopped by the keys (Ctrl+A, Enter, Space,
+    Ctrl+S): Orca says its start, the press, and its stop with the scores."""
+    start = len(orca.said())
+    key("ctrl+a")
+    orca.says(r"^Player 1's name \(Space\)", start)
+    orca.quiet()
+    start = len(orca.said())
+    key("Return")
+    started = orca.says(r"^notification Match started: Player1 \(Space\) against Player2 \(Enter\)\.$", start, 5)
+    check(started is not None, "a new match: Orca says its start", orca.said()[start:])
+    orca.quiet()
+    start = len(orca.said())
+    key("space")
+    pressed = orca.says(PRESS, start, 5)
+    check(pressed is not None and pressed.endswith("9 presses left."), "Orca says the one press",
+          orca.said()[start:])
+    score = re.match(PRESS, pressed).group(3) if pressed else None
+    orca.quiet()
+    start = len(orca.said())
+    key("ctrl+s")
+    stopped = orca.says(r"^notification Match stopped", start, 5)
+    check(stopped == "notification Match stopped: Player1 %s, Player2 0." % score,
+          "Ctrl+S: Orca says the stop and the scores", orca.said()[start:])
+
+
 def run(orca, kemlot, root):
     home = os.path.join(root, "player")
     saved = os.path.join(root, "saved")
     os.mkdir(saved)
     start = len(orca.said())
     with running_game(kemlot, saved, home):
-        play_match(orca, start)
+        heard = play_match(orca, start)
         result = orca.says(RESULT, start)
         check(result is not None, "at the end of a saved match Orca says who won", orca.said()[start:])
         scores = orca.says(r"^Player1 scored \d+; Player2 scored \d+\.$", start)
         check(scores is not None, "and both players' names and scores", orca.said()[start:])
+        last = {m.group(1): m.group(3) for m in (re.match(PRESS, s) for s in heard) if m}
+        check(scores == "Player1 scored %s; Player2 scored %s." % (last.get("Player1"), last.get("Player2")),
+              "the scores the last presses said are the result's", (last, scores))
         time.sleep(1)  # the result lets no key act in its first moment
         start = len(orca.said())
         key("Return")
@@ -283,6 +379,7 @@ def run(orca, kemlot, root):
         time.sleep(0.5)
         read_help_and_about(orca)
         read_the_tables(orca)
+        stop_a_match(orca)
 
     unsaved = os.path.join(root, "unsaved")
     os.makedirs(os.path.join(unsaved, "stat.stt"))
@@ -298,10 +395,15 @@ def run(orca, kemlot, root):
         time.sleep(1)
         told = [s for s in orca.said()[start:] if "could not be saved" in s]
         check(len(told) == 1, "Orca reads the message once", told)
+        early = [s for s in orca.said()[start:] if re.search(RESULT, s)]
+        check(not early, "the result waits behind the message, unread", early)
         start = len(orca.said())
         key("Return")
         result = orca.says(RESULT, start)
         check(result is not None, "once the message is gone Orca says who won", orca.said()[start:])
+        orca.quiet()
+        told = [s for s in orca.said()[start:] if re.search(RESULT + "|could not be saved", s)]
+        check(told == [result], "then the result alone, once", orca.said()[start:])
 
 
 if __name__ == "__main__":

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtMath>
@@ -47,7 +48,7 @@ private Q_SLOTS:
     void tabReachesEveryControl_data();
     void tabReachesEveryControl();
     void typedNamesReplaceTheDefaults();
-    void rulesScrollByKeyboard();
+    void rulesAreWalkedByKeyboard();
 };
 
 void TestDialogs::stopFromTheMenu()
@@ -274,7 +275,7 @@ void TestDialogs::tabReachesEveryControl_data()
     QTest::newRow("records") << "records"
                              << QStringList{"ListView1", "RadioButton1", "RadioButton4", "Button1"};
     QTest::newRow("about") << "about" << QStringList{"Memo2", "Memo3", "Button1"};
-    QTest::newRow("help") << "help" << QStringList{"Button1"};
+    QTest::newRow("help") << "help" << QStringList{"RichEdit1", "Button1"};
 }
 
 // Each window opened from the menu: Tab goes round every control in order
@@ -344,31 +345,56 @@ void TestDialogs::typedNamesReplaceTheDefaults()
     QCOMPARE(program.state().PlayerName2, QByteArray("Boris"));
 }
 
-// The rules run past the text box's fold; the keyboard scrolls them, from
-// the button as from the text, which a click gives the focus.
-void TestDialogs::rulesScrollByKeyboard()
+// The rules take the keyboard as they open, with a caret on their first
+// line: the arrows walk them a line at a time, Ctrl+End and the page keys
+// scroll them, from the button as from the text; Enter presses "OK" from
+// the text, Esc closes them, and the next opening starts at the top again.
+void TestDialogs::rulesAreWalkedByKeyboard()
 {
     Program program;
     QVERIFY(showAndActivate(*frmKemlot));
     type(Qt::Key_F1);
     QVERIFY(QTest::qWaitForWindowActive(frmHelp));
-    QScrollBar *bar = frmHelp->RichEdit1->verticalScrollBar();
+    QTextEdit *const rules = frmHelp->RichEdit1;
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rules));
+    const auto caretLine = [rules] { return rules->textCursor().block().text(); };
+    QCOMPARE(rules->textCursor().position(), 0);
+    QScrollBar *bar = rules->verticalScrollBar();
     QVERIFY(bar->maximum() > 0); // the last rule is below the fold
     QCOMPARE(bar->value(), 0);
     type(Qt::Key_Down);
+    QCOMPARE(caretLine(), QStringLiteral("---------------------------"));
+    type(Qt::Key_Down);
+    QCOMPARE(caretLine(), QStringLiteral("The purpose of game:"));
+    type(Qt::Key_Up);
+    QCOMPARE(caretLine(), QStringLiteral("---------------------------"));
+    QVERIFY(!rules->textCursor().hasSelection());
+    type(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(caretLine(), QStringLiteral("is nulled."));
+    QVERIFY(rules->viewport()->rect().contains(rules->cursorRect())); // scrolled to the last rule
     QVERIFY(bar->value() > 0);
-    type(Qt::Key_End);
-    QCOMPARE(bar->value(), bar->maximum());
-    type(Qt::Key_PageUp);
-    QVERIFY(bar->value() < bar->maximum());
-    type(Qt::Key_Home);
-    QCOMPARE(bar->value(), 0);
-
-    QTest::mouseClick(frmHelp->RichEdit1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(frmHelp->RichEdit1));
+    type(Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(rules->textCursor().position(), 0);
+    QVERIFY(rules->viewport()->rect().contains(rules->cursorRect()));
+    const int top = bar->value();
     type(Qt::Key_PageDown);
-    QVERIFY(bar->value() > 0);
+    QVERIFY(bar->value() > top);
     type(Qt::Key_Return); // Enter from the text presses "OK"
+    QVERIFY(!frmHelp->isVisible());
+    QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
+
+    type(Qt::Key_F1);
+    QVERIFY(QTest::qWaitForWindowActive(frmHelp));
+    QCOMPARE(rules->textCursor().position(), 0);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rules));
+    type(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(frmHelp->Button1.get()));
+    type(Qt::Key_Down);
+    QCOMPARE(caretLine(), QStringLiteral("---------------------------"));
+    type(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(caretLine(), QStringLiteral("is nulled."));
+    QVERIFY(rules->viewport()->rect().contains(rules->cursorRect()));
+    type(Qt::Key_Escape);
     QVERIFY(!frmHelp->isVisible());
 }
 

@@ -405,6 +405,9 @@ void TestLists::failedSaveIsToldAndTheRecordsStayAsTheFileHasThem()
 
     QVERIFY(showAndActivate(*frmKemlot));
     frmKemlot->Records1->trigger();
+    // Its activation is through before the match ends: the result is shown
+    // over it and takes the keyboard after the message, never before.
+    QVERIFY(QTest::qWaitForWindowActive(frmRecords));
     QTest::mouseClick(frmRecords->RadioButton5, Qt::LeftButton);
     frmKemlot->game().StartMatch("Lost", "Gone");
     QVERIFY(playMatch({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
@@ -433,6 +436,7 @@ void TestLists::failedSaveIsToldAndTheRecordsStayAsTheFileHasThem()
     QVERIFY2(text.contains("Permission denied"), qPrintable(text));
     QVERIFY(told[0] != frmWin);
 
+    QVERIFY(!frmWin->isActiveWindow()); // not yet: a screen reader reads the message first
     // Enter on its "OK" takes it away; the result is still there, with the keyboard.
     type(Qt::Key_Return);
     QVERIFY(shownMessages().isEmpty());

@@ -241,7 +241,9 @@ void TestStartup::helpWindowShowsTheRules()
     QCOMPARE(frmHelp->Button1->geometry(), QRect(96, 184, 75, 25));
     QVERIFY(frmHelp->RichEdit1->isReadOnly());
     QCOMPARE(frmHelp->RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(frmHelp->RichEdit1->focusPolicy(), Qt::ClickFocus); // out of the Tab order
+    // In the Tab order, and a caret the arrows move.
+    QCOMPARE(frmHelp->RichEdit1->focusPolicy(), Qt::StrongFocus);
+    QVERIFY(frmHelp->RichEdit1->textInteractionFlags() & Qt::TextSelectableByKeyboard);
     const QStringList lines{
         "Vusk Tolmar v1.0  ",
         "---------------------------",
