@@ -43,6 +43,12 @@ bool sameFile(const struct stat &a, const struct stat &b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool stillNamed(int folder, const QByteArray &name, const struct stat &st)
+{
+    struct stat named;
+    return ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, st);
+}
+
 bool lockWithin(int fd, int operation, qint64 ms)
 {
     QElapsedTimer waited;
@@ -158,14 +164,14 @@ void removeLeftovers(int folder, const QByteArrayList &names, const QByteArray &
 Opened openOwn(int folder, const QByteArray &name, Descriptor &fd)
 {
     fd.reset(::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat st, named;
+    struct stat st;
     if (!fd.valid())
         return errno == ENOENT ? Opened::Gone : Opened::Foreign;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
         return Opened::Foreign;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return Opened::Held;
-    if (::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(named, st))
+    if (!stillNamed(folder, name, st))
         return Opened::Gone; // another game took it and dealt with it meanwhile
     return Opened::Ours;
 }

@@ -57,6 +57,8 @@ private:
 QString systemReason(int error);
 
 bool sameFile(const struct stat &a, const struct stat &b);
+// Whether the name in the folder still stands for that file.
+bool stillNamed(int folder, const QByteArray &name, const struct stat &st);
 
 // flock, waiting at most ms for it; errno EWOULDBLOCK when the wait ran out.
 bool lockWithin(int fd, int operation, qint64 ms);

@@ -223,12 +223,8 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
     else if (journal.valid())
         outcome.keptIn = store.path; // the journal keeps them: the next game decides by the file's bytes
     // A save that made the file and then failed leaves no file behind.
-    if (!status && file.created) {
-        struct stat named;
-        if (::fstatat(folder, file.at.name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(named, file.st))
-            ::unlinkat(folder, file.at.name.constData(), 0);
-    }
+    if (!status && file.created && stillNamed(folder, file.at.name, file.st))
+        ::unlinkat(folder, file.at.name.constData(), 0);
     return status;
 }
 

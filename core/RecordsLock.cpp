@@ -126,13 +126,6 @@ Opening openToSave(LockedFile &file, SaveStatus &refusal)
     return refused.isEmpty() ? Opening::Opened : Opening::Refused;
 }
 
-bool stillNamed(const LockedFile &file)
-{
-    struct stat named;
-    return ::fstatat(file.at.folder.get(), file.at.name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           sameFile(named, file.st);
-}
-
 } // namespace
 
 SaveStatus lockForSave(const QString &path, LockedFile &file, int waitMs)
@@ -159,7 +152,8 @@ SaveStatus lockForSave(const QString &path, LockedFile &file, int waitMs)
             const bool locked = lockWithin(file.fd.get(), LOCK_EX, std::clamp<qint64>(left, 0, 20));
             if (!locked && errno != EWOULDBLOCK)
                 return failed(errno);
-            if (!stillNamed(file) || ::fstat(file.fd.get(), &file.st) != 0 || file.st.st_nlink == 0)
+            if (!stillNamed(file.at.folder.get(), file.at.name, file.st) ||
+                ::fstat(file.fd.get(), &file.st) != 0 || file.st.st_nlink == 0)
                 break;
             if (locked)
                 return saved();
