@@ -261,17 +261,22 @@ QList<QPoint> windowManagerDetours(QPoint place, QSize size)
     XSetWMNormalHints(d, w, &hints);
     XMapWindow(d, w);
     XFlush(d);
+    // Until it has stood in one place for 0.1 s, 2 s at most: that place
+    // is where the window manager leaves it (by the frame, for some).
     QList<QPoint> detours;
+    std::optional<QPoint> last;
     int settled = 0;
-    for (int i = 0; i < 4000 && settled < 200; ++i) { // 2 s at most, 0.1 s in its place
+    for (int i = 0; i < 4000 && settled < 200; ++i) {
         if (const std::optional<QPoint> p = shownAt(d, w)) {
-            if (*p == place)
-                ++settled;
-            else if (!detours.contains(*p))
+            settled = p == last ? settled + 1 : 0;
+            last = p;
+            if (!detours.contains(*p))
                 detours.append(*p);
         }
         usleep(500);
     }
+    if (settled > 0)
+        detours.removeAll(*last);
     XDestroyWindow(d, w);
     XCloseDisplay(d);
     return detours;

@@ -62,10 +62,10 @@ std::optional<QRect> screenFrame(const QWidget &window);
 // the player drags it (_NET_MOVERESIZE_WINDOW, as a pager asks).
 void windowManagerMoves(const QWidget &window, QPoint by);
 
-// The places other than its own where the server shows a bare X window
-// (no Qt, no toolkit) of the size that asks to stand at `place`, from its
-// map until it has stood there for a while: what the window manager does
-// to every window it maps. Nothing off X.
+// The places where the server shows a bare X window (no Qt, no toolkit) of
+// the size that asks to stand at `place`, from its map on, before the one
+// where it stays: what the window manager does to every window it maps.
+// Nothing off X.
 QList<QPoint> windowManagerDetours(QPoint place, QSize size);
 
 } // namespace fixture

@@ -64,6 +64,33 @@ QByteArray twoPlaces(QPoint seen, QPoint rule)
         .toUtf8();
 }
 
+// The places other than its own where the server showed a window, sampled
+// from its map until it settled. Where the window manager shows every new
+// window before it first stands in its place, as it shows a bare X window
+// of the same size (kwin: its corner, for some milliseconds while it builds
+// the frame), is its own doing, not the program's; once the window has
+// stood in its place, any other is a jump.
+QList<QPoint> jumps(const QList<QPoint> &shownAt, const QWidget &window)
+{
+    const QRect client = seenClient(window);
+    const QList<QPoint> theirs = windowManagerDetours(client.topLeft(), client.size());
+    QList<QPoint> found;
+    bool arrived = false;
+    for (QPoint p : shownAt) {
+        arrived = arrived || p == client.topLeft();
+        if (p != client.topLeft() && (arrived || !theirs.contains(p)) && !found.contains(p))
+            found.append(p);
+    }
+    return found;
+}
+QByteArray places(const QList<QPoint> &points)
+{
+    QStringList texts;
+    for (QPoint p : points)
+        texts << QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
+    return texts.join(QLatin1Char(' ')).toUtf8();
+}
+
 } // namespace
 
 class TestPlacement : public QObject
@@ -142,13 +169,8 @@ void TestPlacement::gameWindowTakesItsPlaceWithoutAJump()
     QVERIFY2(nearEnough(outer.topLeft(), place, *frmKemlot), twoPlaces(outer.topLeft(), place));
     if (serverKeysAvailable()) { // on X
         QVERIFY(!shownAt.isEmpty());
-        const QPoint client = seenClient(*frmKemlot).topLeft();
-        // Where the window manager shows every new window for a moment
-        // first (kwin: its corner) is its own doing, not the program's.
-        const QList<QPoint> theirs = windowManagerDetours(client, seenClient(*frmKemlot).size());
-        for (QPoint p : std::as_const(shownAt))
-            if (!theirs.contains(p))
-                QCOMPARE(p, client);
+        const QList<QPoint> jumped = jumps(shownAt, *frmKemlot);
+        QVERIFY2(jumped.isEmpty(), places(jumped));
     }
 }
 
@@ -165,7 +187,8 @@ void TestPlacement::dialogsTakeTheirPlaceWithoutAJump_data()
 // Opened from the game window as a player opens them, one after another,
 // each dialog is centred by its outer size and stays there: the server
 // shows its client area in one place from the map until it has settled,
-// whatever the window manager's frame went through meanwhile.
+// whatever the window manager's frame went through meanwhile, and but for
+// the detour the window manager makes with every window.
 void TestPlacement::dialogsTakeTheirPlaceWithoutAJump()
 {
     QFETCH(QStringList, dialogs);
@@ -188,9 +211,11 @@ void TestPlacement::dialogsTakeTheirPlaceWithoutAJump()
         const QRect outer = seenFrame(dialog);
         const QPoint place = firstShowPlace(seenScreen(), outer.size());
         QVERIFY2(nearEnough(outer.topLeft(), place, dialog), twoPlaces(outer.topLeft(), place));
-        const QPoint client = seenClient(dialog).topLeft();
-        for (QPoint p : std::as_const(shownAt))
-            QCOMPARE(p, client);
+        if (serverKeysAvailable()) { // on X
+            QVERIFY(!shownAt.isEmpty());
+            const QList<QPoint> jumped = jumps(shownAt, dialog);
+            QVERIFY2(jumped.isEmpty(), places(jumped));
+        }
         hideWindow(dialog);
     }
 }
