@@ -43,6 +43,12 @@ int main(int argc, char *argv[])
     }
     if (!found.fellBack.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(found.fellBack));
+    // Given up on, an X server is reached by nothing else in the process:
+    // without a session bus address libdbus asks the server in DISPLAY for
+    // one (X11 autolaunch), and a server that never answers would hang Qt's
+    // accessibility bridge as it starts.
+    if (found.leftX)
+        qunsetenv("DISPLAY");
     std::vector<char *> qtArguments = kemlot::ui::withoutPlatformOption(argc, argv);
     if (!found.platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", found.platform);

@@ -131,18 +131,21 @@ FoundDisplay findDisplay(const DisplayChoice &choice, int answerMs)
     const QList<QByteArray> platforms =
         choice.platforms.isEmpty() ? QList<QByteArray>{"xcb"} : choice.platforms.split(';');
     QStringList tried;
+    bool triedX = false;
     for (const QByteArray &entry : platforms) {
         // A platform may carry its options after a colon ("xcb:foo").
         const QByteArray platform = entry.split(':').constFirst().trimmed();
         if (platform.isEmpty())
             continue;
         QString reason;
+        triedX = triedX || platform == "xcb";
         if (platform == "xcb")
             reason = tryX(choice.display, answerMs);
         else if (platform.startsWith("wayland"))
             reason = tryWayland(waylandName(choice), choice.runtimeDir);
         if (reason.isEmpty()) { // opened, or Qt's to open: offscreen, a frame buffer or the like
             found.platform = entry.trimmed();
+            found.leftX = triedX && platform != "xcb";
             if (!tried.isEmpty())
                 found.fellBack = QStringLiteral("kemlot: cannot open %1; the game opens on %2 instead")
                                      .arg(tried.join(QStringLiteral(" nor ")), displayOf(platform, choice));

@@ -35,12 +35,14 @@ inline constexpr int DisplayAnswerMs = 5000;
 // where none can, the line to print, naming the display or displays
 // tried. fellBack is the one line to print where one before it could not
 // be opened. An X connection that answered is kept open until the end of
-// the DisplayStartGuard that follows.
+// the DisplayStartGuard that follows. leftX says that an X server was
+// tried and given up on for another platform.
 struct FoundDisplay
 {
     QByteArray platform;
     QString unusable;
     QString fellBack;
+    bool leftX = false;
 };
 FoundDisplay findDisplay(const DisplayChoice &choice, int answerMs = DisplayAnswerMs);
 

@@ -5,9 +5,61 @@
 
 #include "ui/XProperties.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QHash>
 #include <QWidget>
 
 namespace kemlot::ui {
+
+namespace {
+
+class WindowManagerMoves : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        constexpr std::uint8_t sent = 0x80; // the bit of an event a client sent
+        if (event->response_type == (XCB_CONFIGURE_NOTIFY | sent)) {
+            const auto *moved = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+            said.insert(moved->window, QPoint(moved->x, moved->y));
+        }
+        return false;
+    }
+
+    QHash<xcb_window_t, QPoint> said;
+};
+
+WindowManagerMoves &windowManagerMoves()
+{
+    static WindowManagerMoves moves;
+    return moves;
+}
+
+} // namespace
+
+void hearWindowManagerMoves()
+{
+    static const bool hearing = [] {
+        if (xConnection())
+            QCoreApplication::instance()->installNativeEventFilter(&windowManagerMoves());
+        return true;
+    }();
+    Q_UNUSED(hearing);
+}
+
+std::optional<QPoint> placeWindowManagerSaid(const QWidget &window)
+{
+    if (!window.testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    const QHash<xcb_window_t, QPoint> &said = windowManagerMoves().said;
+    const auto at = said.constFind(static_cast<xcb_window_t>(window.winId()));
+    return at == said.cend() ? std::nullopt : std::optional(*at);
+}
 
 bool askFrameExtents(QWidget &window)
 {

@@ -41,8 +41,33 @@ QPoint firstShowPlace(QRect desktop, QSize outer)
 
 namespace {
 
+// Qt counts logical pixels; the X server and the window manager count the
+// screen's own (device) pixels, the frame and the place Qt is not told of
+// included. Qt scales a position about the screen's corner, which both
+// counts share, and rounds it to the nearest pixel; here alike.
+qreal ratio(const QWidget &window)
+{
+    return window.devicePixelRatioF();
+}
+QPoint toDevice(QPoint logical, qreal r)
+{
+    const QPoint corner = desktopArea().topLeft();
+    return corner + (logical - corner) * r;
+}
+QPoint toLogical(QPoint device, qreal r)
+{
+    const QPoint corner = desktopArea().topLeft();
+    return corner + (device - corner) / r;
+}
+QRect deviceDesktop(qreal r)
+{
+    const QRect desktop = desktopArea();
+    return {desktop.topLeft(), desktop.size() * r};
+}
+
 // The frame our windows were last given (they all get the same kind), or
-// the one the window manager said it would give; none while nobody knows.
+// the one the window manager said it would give, in device pixels; none
+// while nobody knows.
 struct FrameKnowledge
 {
     std::optional<QMargins> frame;
@@ -60,7 +85,8 @@ bool framed(const QWidget &window)
     return !(window.windowFlags() & Qt::FramelessWindowHint);
 }
 
-// The frame the window manager has put round a window; none before it has.
+// The frame the window manager has put round a window, in device pixels;
+// none before it has.
 // Its own word on the window comes first: Qt reads it once and keeps what
 // it read, even where that came before the frame (metacity, mutter). Else
 // Qt's frame geometry, but not while the window manager is still building
@@ -75,11 +101,12 @@ QMargins currentFrame(const QWidget &window)
     const QRect frame = window.frameGeometry(), inner = window.geometry();
     if (!frame.contains(inner))
         return {};
-    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-            frame.bottom() - inner.bottom()};
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                    frame.bottom() - inner.bottom()) *
+           ratio(window);
 }
 
-// The frame a window has, or the one it is expected to get.
+// The frame a window has, or the one it is expected to get (device pixels).
 QMargins expectedFrame(const QWidget &window)
 {
     if (!framed(window))
@@ -111,23 +138,41 @@ enum class Rule { AtCreation = 1, FirstShown = 2 };
 const char *const ruleProperty = "kemlotCentring";
 const char *const placedProperty = "kemlotPlaced";
 
+// Where the rule puts the window's outer top-left corner, in device
+// pixels: the centre of the screen as the player sees it, whatever the
+// scale.
 QPoint centred(const QWidget &window, Rule rule)
 {
-    const QSize outer = outerSize(window);
-    return rule == Rule::AtCreation ? creationPlace(desktopArea(), outer)
-                                    : firstShowPlace(desktopArea(), outer);
+    const qreal r = ratio(window);
+    const QSize outer = (window.size() * r).grownBy(expectedFrame(window));
+    return rule == Rule::AtCreation ? creationPlace(deviceDesktop(r), outer)
+                                    : firstShowPlace(deviceDesktop(r), outer);
 }
 
-// Puts a window's outer top-left corner at a place. Where the frame is known
-// the client area is placed inside it, which every window manager honours
-// as it is; Qt would take a frame it has not seen yet as none.
-void putFrameAt(QWidget &window, QPoint place)
+// Where the client area goes for the outer corner to stand at a place, in
+// device pixels: inside the frame where it is known; Qt would take a frame
+// it has not seen yet as none.
+QPoint deviceClientPlace(const QWidget &window, QPoint place)
 {
     const QMargins frame = expectedFrame(window);
-    if (frame.isNull())
-        window.move(place);
+    return place + QPoint(frame.left(), frame.top());
+}
+// Where Qt is to put it: on the whole logical pixel nearest to it. (Qt
+// knows no other places, and tells the window manager its own.)
+QPoint clientPlace(const QWidget &window, QPoint place)
+{
+    return toLogical(deviceClientPlace(window, place), ratio(window));
+}
+
+// Puts a window's outer top-left corner at a place (device pixels). Where
+// the frame is known the client area is placed inside it, which every
+// window manager honours as it is.
+void putFrameAt(QWidget &window, QPoint place)
+{
+    if (expectedFrame(window).isNull())
+        window.move(toLogical(place, ratio(window)));
     else
-        window.setGeometry(QRect(place + QPoint(frame.left(), frame.top()), window.size()));
+        window.setGeometry(QRect(clientPlace(window, place), window.size()));
 }
 
 // Watches a window placed before its frame was known, until the frame
@@ -165,7 +210,7 @@ public:
         known().frame = frame;
         if (!expected) {
             const QPoint place = centred(window, rule);
-            if (place != window.pos())
+            if (clientPlace(window, place) != window.geometry().topLeft())
                 putFrameAt(window, place);
         }
         window.removeEventFilter(this);
@@ -180,8 +225,20 @@ private:
 // Remembers where a window stood as it hid. A window manager that lets a
 // hidden window go may leave its client area at the frame's corner
 // (metacity and mutter do), and Qt then takes that for the window's place:
-// shown again, the window would climb by its title bar every time.
+// shown again, the window would climb by its title bar every time. Kept:
+// Qt's place, and the device pixel the window manager last said, where
+// that is the one Qt's place stands for (on a scaled screen Qt's whole
+// logical pixels stand for several device pixels each).
 const char *const leftAtProperty = "kemlotLeftAt";
+const char *const leftAtDeviceProperty = "kemlotLeftAtDevice";
+
+QPoint deviceLeftAt(const QWidget &window)
+{
+    const qreal r = ratio(window);
+    const QPoint qtPlace = window.geometry().topLeft();
+    const std::optional<QPoint> said = placeWindowManagerSaid(window);
+    return said && toLogical(*said, r) == qtPlace ? *said : toDevice(qtPlace, r);
+}
 
 class PlaceKeeper : public QObject
 {
@@ -194,8 +251,11 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Hide)
-            watched->setProperty(leftAtProperty, static_cast<QWidget *>(watched)->geometry());
+        if (event->type() == QEvent::Hide) {
+            auto &window = static_cast<QWidget &>(*watched);
+            window.setProperty(leftAtProperty, window.geometry());
+            window.setProperty(leftAtDeviceProperty, deviceLeftAt(window));
+        }
         return false;
     }
 };
@@ -204,7 +264,8 @@ public:
 
 QSize outerSize(const QWidget &window)
 {
-    return window.size().grownBy(expectedFrame(window));
+    const qreal r = ratio(window);
+    return window.size().grownBy(expectedFrame(window) / r);
 }
 
 void placeAtCreation(QWidget &window)
@@ -214,7 +275,7 @@ void placeAtCreation(QWidget &window)
             if (w)
                 askWindowManagerOnce(*w);
         });
-    window.move(centred(window, Rule::AtCreation));
+    window.move(toLogical(centred(window, Rule::AtCreation), ratio(window)));
     window.setProperty(ruleProperty, int(Rule::AtCreation));
 }
 
@@ -228,10 +289,11 @@ void placeBeforeShow(QWidget &window)
         const QVariant leftAt = window.property(leftAtProperty);
         if (leftAt.isValid()) {
             // Qt may not have heard yet where the window was left; the
-            // server has it from us before the window manager looks.
+            // server has it from us, to the device pixel, before the window
+            // manager looks.
             if (window.geometry() != leftAt.toRect())
                 window.setGeometry(leftAt.toRect());
-            putHiddenWindowAt(window, leftAt.toRect().topLeft());
+            putHiddenWindowAt(window, window.property(leftAtDeviceProperty).toPoint());
         }
         return;
     }
@@ -241,6 +303,7 @@ void placeBeforeShow(QWidget &window)
         askWindowManagerOnce(window);
         takeAnswerIfIn();
     }
+    hearWindowManagerMoves();
     putFrameAt(window, centred(window, rule));
     if (framed(window))
         new FrameWatch(window, rule);

@@ -27,7 +27,7 @@ QPoint creationPlace(QRect desktop, QSize outer);
 QPoint firstShowPlace(QRect desktop, QSize outer);
 
 // A window's outer size with its frame: the one it has, else the one it
-// is expected to get.
+// is expected to get; in Qt's logical pixels, the frame rounded to them.
 QSize outerSize(const QWidget &window);
 
 // Moves the game or splash window to its creation place; showing it later

@@ -4,9 +4,10 @@
 # The game on a Wayland desktop: with X (XWayland) at hand it runs on X,
 # where its windows can place themselves; with Wayland alone it runs there;
 # a platform the user chose stands; an X server that takes the connection
-# and never answers is left for Wayland, in one line; -display names the X
-# server also where DISPLAY is not set. Needs an X server in DISPLAY (xvfb-run)
-# and starts a headless Wayland compositor (weston) of its own.
+# and never answers is left for Wayland, in one line, and nothing waits on
+# it afterwards; -display names the X server also where DISPLAY is not set.
+# Needs an X server in DISPLAY (xvfb-run) and starts a headless Wayland
+# compositor (weston) of its own.
 #   check_platform.sh KEMLOT
 set -euo pipefail
 kemlot=$1
@@ -77,7 +78,10 @@ fi
 stop
 
 # An X server that takes the connection and never answers (stopped), beside
-# a Wayland compositor that does: Wayland, and one line that says so.
+# a Wayland compositor that does: Wayland, and one line that says so. As on a
+# desktop with dbus-x11 and no session bus, where libdbus would ask the X
+# server in DISPLAY for one: the game must not wait on that server again.
+command -v dbus-launch >/dev/null || { echo "FAIL: dbus-launch (dbus-x11) is missing; scripts/setup installs it"; exit 1; }
 for n in $(seq 180 260); do # no socket file, no lock, no abstract socket of another root
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix || break
 done
@@ -86,7 +90,7 @@ silent=$!
 pids+=($silent)
 for _ in $(seq 400); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
 kill -STOP "$silent"
-run fallback XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-kemlot DISPLAY=":$n"
+run fallback -u DBUS_SESSION_BUS_ADDRESS XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-kemlot DISPLAY=":$n"
 expected="kemlot: cannot open the X display \":$n\" (the X server there does not answer); the game opens on the Wayland display \"wayland-kemlot\" instead"
 sleep 6 # the X server's answer is waited for five seconds
 if on_wayland "$work/fallback.err" "$pid" && [ "$(said fallback)" = "$expected" ]; then

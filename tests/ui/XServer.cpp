@@ -161,9 +161,9 @@ std::optional<QStringList> windowStates(const QWidget &window)
 
 namespace {
 
-// Where the server shows a window's top-left corner; nothing while it is
-// not on the screen.
-std::optional<QPoint> shownAt(Display *d, Window w)
+// Where the server shows a window on the screen; nothing while it is not
+// on the screen.
+std::optional<QRect> shownRect(Display *d, Window w)
 {
     XWindowAttributes attributes;
     int x = 0, y = 0;
@@ -171,25 +171,49 @@ std::optional<QPoint> shownAt(Display *d, Window w)
     if (!XGetWindowAttributes(d, w, &attributes) || attributes.map_state != IsViewable ||
         !XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child))
         return std::nullopt;
-    return QPoint(x, y);
+    return QRect(x, y, attributes.width, attributes.height);
+}
+std::optional<QPoint> shownAt(Display *d, Window w)
+{
+    const std::optional<QRect> shown = shownRect(d, w);
+    return shown ? std::optional(shown->topLeft()) : std::nullopt;
 }
 
 } // namespace
 
-std::optional<QPoint> screenPosition(const QWidget &window)
+std::optional<QRect> screenClient(const QWidget &window)
 {
     Display *d = display();
     if (!d || !window.testAttribute(Qt::WA_WState_Created))
         return std::nullopt;
-    return shownAt(d, static_cast<Window>(window.winId()));
+    return shownRect(d, static_cast<Window>(window.winId()));
+}
+
+std::optional<QRect> screenArea()
+{
+    Display *d = display();
+    if (!d)
+        return std::nullopt;
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(d, DefaultRootWindow(d), &root, &x, &y, &width, &height, &border, &depth))
+        return std::nullopt;
+    return QRect(x, y, int(width), int(height));
+}
+
+std::optional<QPoint> screenPosition(const QWidget &window)
+{
+    const std::optional<QRect> client = screenClient(window);
+    return client ? std::optional(client->topLeft()) : std::nullopt;
 }
 
 std::optional<QRect> screenFrame(const QWidget &window)
 {
-    const std::optional<QPoint> client = screenPosition(window);
+    const std::optional<QRect> client = screenClient(window);
     if (!client)
         return std::nullopt;
-    QRect outer(*client, window.size());
+    QRect outer = *client;
     const std::vector<unsigned long> extents = // left, right, top, bottom
         property(display(), static_cast<Window>(window.winId()), "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
     if (extents.size() == 4)
@@ -237,17 +261,22 @@ QList<QPoint> windowManagerDetours(QPoint place, QSize size)
     XSetWMNormalHints(d, w, &hints);
     XMapWindow(d, w);
     XFlush(d);
+    // Until it has stood in one place for 0.1 s, 2 s at most: that place
+    // is where the window manager leaves it (by the frame, for some).
     QList<QPoint> detours;
+    std::optional<QPoint> last;
     int settled = 0;
-    for (int i = 0; i < 4000 && settled < 200; ++i) { // 2 s at most, 0.1 s in its place
+    for (int i = 0; i < 4000 && settled < 200; ++i) {
         if (const std::optional<QPoint> p = shownAt(d, w)) {
-            if (*p == place)
-                ++settled;
-            else if (!detours.contains(*p))
+            settled = p == last ? settled + 1 : 0;
+            last = p;
+            if (!detours.contains(*p))
                 detours.append(*p);
         }
         usleep(500);
     }
+    if (settled > 0)
+        detours.removeAll(*last);
     XDestroyWindow(d, w);
     XCloseDisplay(d);
     return detours;

@@ -46,11 +46,15 @@ void serverRepeatApart(Qt::Key key);
 // as the window manager keeps them; nothing off X.
 std::optional<QStringList> windowStates(const QWidget &window);
 
+// The server's screen, in its own (device) pixels; nothing off X.
+std::optional<QRect> screenArea();
 // Where the server shows a window's client area on the screen, whatever
-// Qt believes; nothing off X or while the window is not on the screen.
+// Qt believes, in device pixels; nothing off X or while the window is not
+// on the screen.
+std::optional<QRect> screenClient(const QWidget &window);
 std::optional<QPoint> screenPosition(const QWidget &window);
-// A window's outer rectangle as the server and the window manager show it:
-// the client area where the server has it, grown by the frame the window
+// A window's outer rectangle as the server and the window manager show it,
+// in device pixels: the client area where the server has it, grown by the frame the window
 // manager says it put round it (_NET_FRAME_EXTENTS). Nothing off X or
 // while the window is not on the screen.
 std::optional<QRect> screenFrame(const QWidget &window);
@@ -58,10 +62,10 @@ std::optional<QRect> screenFrame(const QWidget &window);
 // the player drags it (_NET_MOVERESIZE_WINDOW, as a pager asks).
 void windowManagerMoves(const QWidget &window, QPoint by);
 
-// The places other than its own where the server shows a bare X window
-// (no Qt, no toolkit) of the size that asks to stand at `place`, from its
-// map until it has stood there for a while: what the window manager does
-// to every window it maps. Nothing off X.
+// The places where the server shows a bare X window (no Qt, no toolkit) of
+// the size that asks to stand at `place`, from its map on, before the one
+// where it stays: what the window manager does to every window it maps.
+// Nothing off X.
 QList<QPoint> windowManagerDetours(QPoint place, QSize size);
 
 } // namespace fixture

@@ -20,10 +20,78 @@
 #include <QTimer>
 #include <QtMath>
 
+#include <cmath>
+#include <cstdlib>
+
 using namespace fixture;
 using kemlot::fromCp1251;
 
 Q_DECLARE_METATYPE(QWidget *)
+
+namespace {
+
+// Where the player sees a window and the screen, in the screen's own
+// (device) pixels: the X server's word, whatever Qt believes; off X, Qt's,
+// where the two counts are one.
+QRect seenFrame(const QWidget &window)
+{
+    return screenFrame(window).value_or(window.frameGeometry());
+}
+QRect seenClient(const QWidget &window)
+{
+    return screenClient(window).value_or(window.geometry());
+}
+QRect seenScreen()
+{
+    return screenArea().value_or(desktopArea());
+}
+
+// Qt puts a window on whole logical pixels: on a scaled screen, on the one
+// nearest to the place the rule gives in device pixels.
+bool nearEnough(QPoint seen, QPoint rule, const QWidget &window)
+{
+    const qreal r = window.devicePixelRatioF();
+    const int slack = r > 1 ? int(std::ceil(r / 2)) : 0;
+    return std::abs(seen.x() - rule.x()) <= slack && std::abs(seen.y() - rule.y()) <= slack;
+}
+QByteArray twoPlaces(QPoint seen, QPoint rule)
+{
+    return QStringLiteral("seen at (%1,%2), the rule's place (%3,%4)")
+        .arg(seen.x())
+        .arg(seen.y())
+        .arg(rule.x())
+        .arg(rule.y())
+        .toUtf8();
+}
+
+// The places other than its own where the server showed a window, sampled
+// from its map until it settled. Where the window manager shows every new
+// window before it first stands in its place, as it shows a bare X window
+// of the same size (kwin: its corner, for some milliseconds while it builds
+// the frame), is its own doing, not the program's; once the window has
+// stood in its place, any other is a jump.
+QList<QPoint> jumps(const QList<QPoint> &shownAt, const QWidget &window)
+{
+    const QRect client = seenClient(window);
+    const QList<QPoint> theirs = windowManagerDetours(client.topLeft(), client.size());
+    QList<QPoint> found;
+    bool arrived = false;
+    for (QPoint p : shownAt) {
+        arrived = arrived || p == client.topLeft();
+        if (p != client.topLeft() && (arrived || !theirs.contains(p)) && !found.contains(p))
+            found.append(p);
+    }
+    return found;
+}
+QByteArray places(const QList<QPoint> &points)
+{
+    QStringList texts;
+    for (QPoint p : points)
+        texts << QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
+    return texts.join(QLatin1Char(' ')).toUtf8();
+}
+
+} // namespace
 
 class TestPlacement : public QObject
 {
@@ -37,7 +105,8 @@ private Q_SLOTS:
     void gameWindowTakesItsPlaceWithoutAJump();
     void dialogsTakeTheirPlaceWithoutAJump_data();
     void dialogsTakeTheirPlaceWithoutAJump();
-    void dialogsKeepTheirPlaceWhenShownAgain();
+    void dialogsComeBackWhereTheyWereLeft_data();
+    void dialogsComeBackWhereTheyWereLeft();
 };
 
 void TestPlacement::centringRules_data()
@@ -95,17 +164,13 @@ void TestPlacement::gameWindowTakesItsPlaceWithoutAJump()
     QVERIFY(showAndActivate(*frmKemlot));
     QTest::qWait(300);
     sample.stop();
-    const QPoint place = creationPlace(desktopArea(), outerSize(*frmKemlot));
-    QCOMPARE(frmKemlot->pos(), place);
+    const QRect outer = seenFrame(*frmKemlot);
+    const QPoint place = creationPlace(seenScreen(), outer.size());
+    QVERIFY2(nearEnough(outer.topLeft(), place, *frmKemlot), twoPlaces(outer.topLeft(), place));
     if (serverKeysAvailable()) { // on X
         QVERIFY(!shownAt.isEmpty());
-        const QPoint client = frmKemlot->geometry().topLeft();
-        // Where the window manager shows every new window for a moment
-        // first (kwin: its corner) is its own doing, not the program's.
-        const QList<QPoint> theirs = windowManagerDetours(client, frmKemlot->size());
-        for (QPoint p : std::as_const(shownAt))
-            if (!theirs.contains(p))
-                QCOMPARE(p, client);
+        const QList<QPoint> jumped = jumps(shownAt, *frmKemlot);
+        QVERIFY2(jumped.isEmpty(), places(jumped));
     }
 }
 
@@ -122,7 +187,8 @@ void TestPlacement::dialogsTakeTheirPlaceWithoutAJump_data()
 // Opened from the game window as a player opens them, one after another,
 // each dialog is centred by its outer size and stays there: the server
 // shows its client area in one place from the map until it has settled,
-// whatever the window manager's frame went through meanwhile.
+// whatever the window manager's frame went through meanwhile, and but for
+// the detour the window manager makes with every window.
 void TestPlacement::dialogsTakeTheirPlaceWithoutAJump()
 {
     QFETCH(QStringList, dialogs);
@@ -142,37 +208,79 @@ void TestPlacement::dialogsTakeTheirPlaceWithoutAJump()
         QVERIFY(showAndActivate(dialog));
         QTest::qWait(400);
         sample.stop();
-        // Where the player sees it, whatever Qt believes of the frame.
-        const QRect outer = screenFrame(dialog).value_or(dialog.frameGeometry());
-        QCOMPARE(outer.topLeft(), firstShowPlace(desktopArea(), outer.size()));
-        const QPoint client = dialog.geometry().topLeft();
-        for (QPoint p : std::as_const(shownAt))
-            QCOMPARE(p, client);
+        const QRect outer = seenFrame(dialog);
+        const QPoint place = firstShowPlace(seenScreen(), outer.size());
+        QVERIFY2(nearEnough(outer.topLeft(), place, dialog), twoPlaces(outer.topLeft(), place));
+        if (serverKeysAvailable()) { // on X
+            QVERIFY(!shownAt.isEmpty());
+            const QList<QPoint> jumped = jumps(shownAt, dialog);
+            QVERIFY2(jumped.isEmpty(), places(jumped));
+        }
         hideWindow(dialog);
     }
 }
 
-// A dialog the player has moved comes back where it was left.
-void TestPlacement::dialogsKeepTheirPlaceWhenShownAgain()
+void TestPlacement::dialogsComeBackWhereTheyWereLeft_data()
 {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<bool>("dragged");
+    QTest::newRow("names") << "names" << false;
+    QTest::newRow("result") << "result" << false;
+    QTest::newRow("options, dragged") << "options" << true;
+    QTest::newRow("result, dragged") << "result" << true;
+}
+
+// Opened again and again as a player opens them (the names dialog by
+// Ctrl+A, options by Ctrl+O, the result by a match's last press), closed by
+// Esc, the
+// dialogs come back where they were left, wholly on the screen: where the
+// rule centred them, or where the player dragged them.
+void TestPlacement::dialogsComeBackWhereTheyWereLeft()
+{
+    QFETCH(QString, dialog);
+    QFETCH(bool, dragged);
     Program program;
-    // Where the player sees it, whatever Qt believes of the frame.
-    const auto seen = [] { return screenFrame(*frmOptions).value_or(frmOptions->frameGeometry()); };
-    const auto seenAt = [&] { return seen().topLeft(); };
-    QVERIFY(showAndActivate(*frmOptions));
-    QTRY_COMPARE(seenAt(), firstShowPlace(desktopArea(), seen().size()));
-    const QPoint first = seenAt();
-    if (windowManagerRuns()) // dragged by the player
-        windowManagerMoves(*frmOptions, QPoint(37, 21));
-    else
-        frmOptions->move(first + QPoint(37, 21));
-    QTRY_VERIFY(seenAt() != first);
+    const QHash<QString, QWidget *> byName{{"names", frmName}, {"result", frmWin}, {"options", frmOptions}};
+    QWidget &window = *byName.value(dialog);
+    const auto open = [&] {
+        if (dialog == "result") {
+            if (!matchOnePressFromItsEnd())
+                return false;
+            type(Qt::Key_Return); // the last press
+        } else {
+            if (!showAndActivate(*frmKemlot))
+                return false;
+            type(dialog == "names" ? Qt::Key_A : Qt::Key_O, Qt::ControlModifier);
+        }
+        return QTest::qWaitForWindowActive(&window);
+    };
+    const auto close = [&] {
+        QTest::qWait(600); // past the result's guard against keys
+        type(Qt::Key_Escape);
+        return QTest::qWaitFor([&] { return !window.isVisible(); });
+    };
+    QVERIFY(open());
+    const auto rulePlace = [&] { return firstShowPlace(seenScreen(), seenFrame(window).size()); };
+    QTRY_VERIFY2(nearEnough(seenFrame(window).topLeft(), rulePlace(), window),
+                 twoPlaces(seenFrame(window).topLeft(), rulePlace()));
+    if (dragged) {
+        const QPoint first = seenFrame(window).topLeft();
+        if (windowManagerRuns()) // by the player
+            windowManagerMoves(window, QPoint(37, 21));
+        else
+            window.move(window.pos() + QPoint(37, 21));
+        QTRY_VERIFY(seenFrame(window).topLeft() != first);
+    }
     QTest::qWait(200);
-    const QPoint left = seenAt();
-    hideWindow(*frmOptions);
-    QVERIFY(showAndActivate(*frmOptions));
-    QTest::qWait(200);
-    QCOMPARE(seenAt(), left);
+    const QRect left = seenFrame(window);
+    QVERIFY(seenScreen().contains(left));
+    QVERIFY(close());
+    for (int opening = 2; opening <= 3; ++opening) {
+        QVERIFY(open());
+        QTest::qWait(200);
+        QCOMPARE(seenFrame(window), left);
+        QVERIFY(close());
+    }
 }
 
 QTEST_MAIN(TestPlacement)
