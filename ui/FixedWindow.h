@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QKeyEvent;
 class QPushButton;
 
@@ -80,6 +82,29 @@ public:
 private:
     FixedWindow &owner;
     Control *control = nullptr;
+};
+
+// A fixed window with the form uic made of its .ui file. The controls are
+// the form's own: the window reaches them through form(), which builds the
+// form first if it is not built yet; other windows ask the window itself.
+template <class Form> class FormWindow : public FixedWindow
+{
+protected:
+    Form &form() const
+    {
+        // Building the form at its first need changes nothing a caller sees.
+        const_cast<FormWindow *>(this)->buildForm();
+        return *ui;
+    }
+    // The first step of FormCreate: the form's controls on the window.
+    void setUpForm()
+    {
+        ui = std::make_unique<Form>();
+        ui->setupUi(this);
+    }
+
+private:
+    std::unique_ptr<Form> ui;
 };
 
 } // namespace kemlot::ui
