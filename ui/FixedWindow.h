@@ -54,36 +54,6 @@ private:
     bool formBuilt = false;
 };
 
-// A control of a window's form, reached as a pointer to it; reaching it
-// builds the form.
-template <class Control> class FormControl
-{
-public:
-    explicit FormControl(FixedWindow &window)
-        : owner(window)
-    {}
-    FormControl(const FormControl &) = default;
-    // Set as the form is built.
-    FormControl &operator=(Control *built)
-    {
-        control = built;
-        return *this;
-    }
-
-    Control *get() const
-    {
-        owner.buildForm();
-        return control;
-    }
-    Control *operator->() const { return get(); }
-    Control &operator*() const { return *get(); }
-    operator Control *() const { return get(); }
-
-private:
-    FixedWindow &owner;
-    Control *control = nullptr;
-};
-
 // A fixed window with the form uic made of its .ui file. The controls are
 // the form's own: the window reaches them through form(), which builds the
 // form first if it is not built yet; other windows ask the window itself.
