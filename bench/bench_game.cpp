@@ -16,6 +16,7 @@
 #include "core/RecordsFormat.h"
 #include "core/Speed.h"
 #include "core/UserFolders.h"
+#include "support/Controls.h"
 #include "support/Program.h"
 #include "ui/Application.h"
 #include "ui/Look.h"
@@ -30,6 +31,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -78,6 +81,7 @@ kemlot::Store makeStore(const QString &folder)
 #endif
 
 using namespace kemlot::ui;
+using kemlot::driver::control;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -133,8 +137,9 @@ int clockBench(const char *label)
         // The level is chosen as a player would: checked and accepted in the
         // options dialog (the match is stopped meanwhile, as the menu demands).
         frmKemlot->game().StopMatch();
-        frmOptions->speedButton(level.level)->setChecked(true);
-        frmOptions->btnAccept->click();
+        control<QRadioButton>(*frmOptions, QStringLiteral("RadioButton%1").arg(level.level))
+            ->setChecked(true);
+        control<QPushButton>(*frmOptions, "btnAccept")->click();
         frmKemlot->game().StartMatch("Anna", "Boris");
         runFor(300); // settle
         ticks.clear();

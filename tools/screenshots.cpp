@@ -5,6 +5,7 @@
 //   screenshots OUTPUT_FOLDER
 // Run it under a real X server (scripts/screenshots starts Xvfb).
 
+#include "support/Controls.h"
 #include "support/MatchDriver.h"
 #include "support/Program.h"
 #include "ui/About.h"
@@ -22,15 +23,18 @@
 #include "ui/WindowStack.h"
 #include "ui/Windows.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
 
 using namespace kemlot::ui;
+using kemlot::driver::control;
 
 namespace {
 
@@ -75,10 +79,10 @@ int main(int argc, char *argv[])
     ok &= save(*frmName, out.filePath("names.png"));
     ok &= save(*frmOptions, out.filePath("options.png"));
     ok &= save(*frmWin, out.filePath("result.png"));
-    frmKemlot->LastGame1->trigger();
+    control<QAction>(*frmKemlot, "LastGame1")->trigger();
     ok &= save(*frmStat, out.filePath("statistic.png"));
-    frmKemlot->Records1->trigger();
-    frmRecords->RadioButton5->setChecked(true);
+    control<QAction>(*frmKemlot, "Records1")->trigger();
+    control<QRadioButton>(*frmRecords, "RadioButton5")->setChecked(true);
     ok &= save(*frmRecords, out.filePath("records.png"));
     ok &= save(*frmHelp, out.filePath("help.png"));
     ok &= save(*frmAbout, out.filePath("about.png"));

@@ -23,35 +23,27 @@ TfrmAbout::TfrmAbout() = default;
 
 void TfrmAbout::FormCreate()
 {
-    ui = std::make_unique<Ui::TfrmAbout>();
-    ui->setupUi(this);
-    Image1 = ui->Image1;
-    Memo1 = ui->Memo1;
-    Bevel1 = ui->Bevel1;
-    Memo2 = ui->Memo2;
-    Bevel2 = ui->Bevel2;
-    Memo3 = ui->Memo3;
-    Button1 = ui->Button1;
+    setUpForm();
     fixSize();
-    Image1->setPixmap(QPixmap::fromImage(titlePicture()));
+    form().Image1->setPixmap(QPixmap::fromImage(titlePicture()));
     // The text boxes read as plain text on the window's face.
     const QColor face = palette().color(QPalette::Button);
-    setLook(*Memo1, {"MS Sans Serif", 13, false, false, Red, face});
-    setLook(*Memo2, {"MS Sans Serif", 11, false, false, {}, face});
-    setLook(*Memo3, {"MS Sans Serif", 11, false, false, {}, face});
-    for (QPlainTextEdit *memo : {Memo1.get(), Memo2.get(), Memo3.get()}) {
+    setLook(*form().Memo1, {"MS Sans Serif", 13, false, false, Red, face});
+    setLook(*form().Memo2, {"MS Sans Serif", 11, false, false, {}, face});
+    setLook(*form().Memo3, {"MS Sans Serif", 11, false, false, {}, face});
+    for (QPlainTextEdit *memo : {form().Memo1, form().Memo2, form().Memo3}) {
         // The boxes are just high enough for their lines, with no room for
         // the document's usual margin.
         memo->document()->setDocumentMargin(0);
         memo->viewport()->installEventFilter(this);
     }
-    hideOnClick(*Button1);
-    setOwnButton(*Button1);
+    hideOnClick(*form().Button1);
+    setOwnButton(*form().Button1);
     // A screen reader reads a dialog's description as it comes up: all it
     // says, where the keyboard reaches only the button and two of the boxes.
     setAccessibleDescription(
-        QStringList{Memo1->toPlainText(), Memo2->toPlainText(), Memo3->toPlainText()}.join(
-            QLatin1Char('\n')));
+        QStringList{form().Memo1->toPlainText(), form().Memo2->toPlainText(), form().Memo3->toPlainText()}
+            .join(QLatin1Char('\n')));
 }
 
 // A left press on a text box starts a drag instead of selecting text; there

@@ -3,6 +3,8 @@
 
 #include "ui/Choices.h"
 
+#include "core/Speed.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QList>
@@ -19,7 +21,7 @@ namespace {
 class ChoiceKeys : public QObject
 {
 public:
-    ChoiceKeys(std::initializer_list<QRadioButton *> group, QObject *owner)
+    ChoiceKeys(const QList<QRadioButton *> &group, QObject *owner)
         : QObject(owner)
         , buttons(group)
     {}
@@ -48,9 +50,9 @@ private:
 
 } // namespace
 
-void makeChoice(std::initializer_list<QRadioButton *> group)
+void makeChoice(const QList<QRadioButton *> &group)
 {
-    auto *keys = new ChoiceKeys(group, *group.begin());
+    auto *keys = new ChoiceKeys(group, group.first());
     for (QRadioButton *button : group) {
         const auto follow = [button](bool checked) {
             button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
@@ -59,6 +61,34 @@ void makeChoice(std::initializer_list<QRadioButton *> group)
         QObject::connect(button, &QRadioButton::toggled, button, follow);
         button->installEventFilter(keys);
     }
+}
+
+SpeedChoice::SpeedChoice(const QWidget &group)
+{
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const QString name = QStringLiteral("RadioButton%1").arg(Speeds[i].level);
+        buttons[i] = group.findChild<QRadioButton *>(name, Qt::FindDirectChildrenOnly);
+        if (!buttons[i])
+            qFatal("The form's group %s has no button %s", qPrintable(group.objectName()), qPrintable(name));
+    }
+}
+
+int SpeedChoice::level() const
+{
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->isChecked())
+            return Speeds[i].level;
+    return Speeds.back().level;
+}
+
+QRadioButton &SpeedChoice::button(int level) const
+{
+    return *buttons[std::size_t(speed(level).level - 1)];
+}
+
+void SpeedChoice::makeChoice() const
+{
+    ui::makeChoice({buttons.begin(), buttons.end()});
 }
 
 } // namespace kemlot::ui

@@ -3,47 +3,51 @@
 
 #pragma once
 
-// Reading a group of radio buttons, and reaching it by Tab.
+// Groups of radio buttons: the speeds' group read as a level, and every
+// group reached by Tab and moved along by the arrows.
 
 #include "core/SpeedCount.h"
 
 #include <QRadioButton>
 
+#include <QList>
+
 #include <array>
-#include <initializer_list>
 
 namespace kemlot::ui {
-
-// The number, counted from 1, of the group's checked button; the last
-// button's while none is checked.
-template <typename Group> int checkedNumber(const Group &group)
-{
-    int number = 0;
-    for (const QRadioButton *button : group) {
-        ++number;
-        if (button->isChecked())
-            return number;
-    }
-    return number;
-}
-inline int checkedNumber(std::initializer_list<const QRadioButton *> group)
-{
-    return checkedNumber<std::initializer_list<const QRadioButton *>>(group);
-}
 
 // A group of radio buttons as the keyboard meets it on the usual desktops:
 // Tab reaches it at its checked button (the others take the keyboard by a
 // click or an arrow only), and every arrow moves the choice along the
 // group, in its order, whichever way the buttons stand: Up and Left to the
 // one before, Down and Right to the one after, stopping at the ends.
-void makeChoice(std::initializer_list<QRadioButton *> group);
+void makeChoice(const QList<QRadioButton *> &group);
 
-// A window's buttons for the speeds, Hard first: exactly one for each speed.
-using SpeedButtons = std::array<QRadioButton *, SpeedCount>;
-template <typename... Buttons> SpeedButtons speedButtons(Buttons *...buttons)
+// The speed buttons of a window's form, one for each speed of the list, in
+// its order: in the form's group, the button of level n is "RadioButton<n>".
+class SpeedChoice
 {
-    static_assert(sizeof...(Buttons) == SpeedCount, "a window needs a button for each speed");
-    return {buttons...};
-}
+public:
+    explicit SpeedChoice(const QWidget &group);
+
+    // The level of the checked button; the slowest while none is checked.
+    int level() const;
+    QRadioButton &button(int level) const;
+    // Makes the buttons one choice for the keyboard (see makeChoice).
+    void makeChoice() const;
+    // Runs the handler when a speed button becomes checked, not when the
+    // checked one is clicked again.
+    template <class Handler> void onChosen(QObject &context, Handler handler) const
+    {
+        for (QRadioButton *b : buttons)
+            QObject::connect(b, &QRadioButton::toggled, &context, [handler](bool checked) {
+                if (checked)
+                    handler();
+            });
+    }
+
+private:
+    std::array<QRadioButton *, SpeedCount> buttons{};
+};
 
 } // namespace kemlot::ui

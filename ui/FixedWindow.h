@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QKeyEvent;
 class QPushButton;
 
@@ -52,34 +54,27 @@ private:
     bool formBuilt = false;
 };
 
-// A control of a window's form, reached as a pointer to it; reaching it
-// builds the form.
-template <class Control> class FormControl
+// A fixed window with the form uic made of its .ui file. The controls are
+// the form's own: the window reaches them through form(), which builds the
+// form first if it is not built yet; other windows ask the window itself.
+template <class Form> class FormWindow : public FixedWindow
 {
-public:
-    explicit FormControl(FixedWindow &window)
-        : owner(window)
-    {}
-    FormControl(const FormControl &) = default;
-    // Set as the form is built.
-    FormControl &operator=(Control *built)
+protected:
+    Form &form() const
     {
-        control = built;
-        return *this;
+        // Building the form at its first need changes nothing a caller sees.
+        const_cast<FormWindow *>(this)->buildForm();
+        return *ui;
     }
-
-    Control *get() const
+    // The first step of FormCreate: the form's controls on the window.
+    void setUpForm()
     {
-        owner.buildForm();
-        return control;
+        ui = std::make_unique<Form>();
+        ui->setupUi(this);
     }
-    Control *operator->() const { return get(); }
-    Control &operator*() const { return *get(); }
-    operator Control *() const { return get(); }
 
 private:
-    FixedWindow &owner;
-    Control *control = nullptr;
+    std::unique_ptr<Form> ui;
 };
 
 } // namespace kemlot::ui

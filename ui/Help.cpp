@@ -18,32 +18,29 @@ TfrmHelp::TfrmHelp() = default;
 
 void TfrmHelp::FormCreate()
 {
-    ui = std::make_unique<Ui::TfrmHelp>();
-    ui->setupUi(this);
-    RichEdit1 = ui->RichEdit1;
-    Button1 = ui->Button1;
+    setUpForm();
     fixSize();
-    RichEdit1->setPlainText(helpText().join(QLatin1Char('\n')));
+    form().RichEdit1->setPlainText(helpText().join(QLatin1Char('\n')));
     // A screen reader reads a dialog's description as it comes up: the
     // rules whole. Then the keyboard walks them line by line with a caret.
-    setAccessibleDescription(RichEdit1->toPlainText());
-    hideOnClick(*Button1);
-    setOwnButton(*Button1);
-    Button1->installEventFilter(this);
+    setAccessibleDescription(form().RichEdit1->toPlainText());
+    hideOnClick(*form().Button1);
+    setOwnButton(*form().Button1);
+    form().Button1->installEventFilter(this);
 }
 
 // Each opening reads from the top: the caret on the first line, the
 // keyboard in the text.
 void TfrmHelp::showEvent(QShowEvent *event)
 {
-    RichEdit1->moveCursor(QTextCursor::Start);
-    RichEdit1->setFocus();
+    form().RichEdit1->moveCursor(QTextCursor::Start);
+    form().RichEdit1->setFocus();
     FixedWindow::showEvent(event);
 }
 
 bool TfrmHelp::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Button1 && event->type() == QEvent::KeyPress) {
+    if (watched == form().Button1 && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_Up:
         case Qt::Key_Down:
@@ -51,7 +48,7 @@ bool TfrmHelp::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_PageDown:
         case Qt::Key_Home:
         case Qt::Key_End:
-            QApplication::sendEvent(RichEdit1, event);
+            QApplication::sendEvent(form().RichEdit1, event);
             return true;
         default:
             break;

@@ -7,11 +7,6 @@
 
 #include <QStringList>
 
-#include <QPushButton>
-#include <QTextEdit>
-
-#include <memory>
-
 namespace Ui {
 class TfrmHelp;
 }
@@ -19,15 +14,11 @@ class TfrmHelp;
 namespace kemlot::ui {
 
 // The rules of the game.
-class TfrmHelp : public FixedWindow
+class TfrmHelp : public FormWindow<Ui::TfrmHelp>
 {
 public:
     TfrmHelp();
     ~TfrmHelp() override;
-
-    // The controls other windows reach; the rest are the form's own.
-    FormControl<QTextEdit> RichEdit1{*this}; // the rules
-    FormControl<QPushButton> Button1{*this};
 
 protected:
     void FormCreate() override;
@@ -38,7 +29,6 @@ protected:
     static QStringList helpText();
 
 private:
-    std::unique_ptr<Ui::TfrmHelp> ui;
 };
 
 extern TfrmHelp *frmHelp;

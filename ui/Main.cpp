@@ -51,45 +51,31 @@ void TfrmKemlot::FormCreate()
 {
     ui = std::make_unique<Ui::TfrmKemlot>();
     ui->setupUi(this);
-    Label1 = ui->Label1;
-    Label2 = ui->Label2;
-    Edit1 = ui->Edit1;
-    Edit3 = ui->Edit3;
-    Label3 = ui->Label3;
-    MainMenu1 = ui->MainMenu1;
-    N1 = ui->N1;
-    Stop1 = ui->Stop1;
-    Options1 = ui->Options1;
-    N2 = ui->N2;
-    LastGame1 = ui->LastGame1;
-    Records1 = ui->Records1;
-    Help1 = ui->Help1;
-    About1 = ui->About1;
     ui->Image1->setPixmap(QPixmap::fromImage(builtInPicture(QStringLiteral(":/assets/logo.bmp"), "bmp")));
     // Player 1's side is green, player 2's red.
     const QColor green = Green, red = Red, white(Qt::white), black(Qt::black);
-    setLook(*Label1, {"MS Sans Serif", 13, true, false, green});
-    setLook(*Label2, {"MS Sans Serif", 13, true, false, red});
-    setLook(*Edit1, {"Times New Roman", 19, true, false, black, white});
+    setLook(*ui->Label1, {"MS Sans Serif", 13, true, false, green});
+    setLook(*ui->Label2, {"MS Sans Serif", 13, true, false, red});
+    setLook(*ui->Edit1, {"Times New Roman", 19, true, false, black, white});
     setLook(*ui->Edit2, {"Times New Roman", 19, true, false, black, white});
-    setLook(*Edit3, {"MS Sans Serif", 32, false, false, black, white});
-    setLook(*Label3, {"Times New Roman", 19, true, false, green});
+    setLook(*ui->Edit3, {"MS Sans Serif", 32, false, false, black, white});
+    setLook(*ui->Label3, {"Times New Roman", 19, true, false, green});
     setLook(*ui->Label4, {"Times New Roman", 19, true, false, red});
     // The client area and the menu bar above it; nothing else needs laying out yet.
-    setFixedSize(ui->ClientArea->width(), ui->ClientArea->height() + MainMenu1->sizeHint().height());
+    setFixedSize(ui->ClientArea->width(), ui->ClientArea->height() + ui->MainMenu1->sizeHint().height());
     // A screen reader reads what the players read: a label's text is all it
     // gets of the label, so no name takes the text's place; what each text
     // is, it learns from the description.
-    Label1->setAccessibleDescription(QStringLiteral("Player 1 (Space): name and presses left"));
-    Label2->setAccessibleDescription(QStringLiteral("Player 2 (Enter): name and presses left"));
-    Edit1->setAccessibleDescription(QStringLiteral("Player 1's score"));
+    ui->Label1->setAccessibleDescription(QStringLiteral("Player 1 (Space): name and presses left"));
+    ui->Label2->setAccessibleDescription(QStringLiteral("Player 2 (Enter): name and presses left"));
+    ui->Edit1->setAccessibleDescription(QStringLiteral("Player 1's score"));
     ui->Edit2->setAccessibleDescription(QStringLiteral("Player 2's score"));
-    Label3->setAccessibleDescription(QStringLiteral("Player 1's last catch"));
+    ui->Label3->setAccessibleDescription(QStringLiteral("Player 1's last catch"));
     ui->Label4->setAccessibleDescription(QStringLiteral("Player 2's last catch"));
-    Edit3->setAccessibleDescription(QStringLiteral("The running number"));
+    ui->Edit3->setAccessibleDescription(QStringLiteral("The running number"));
     // "Игрок1", "Игрок2" until the first match, then the players' names.
-    offerText(*Label1);
-    offerText(*Label2);
+    offerText(*ui->Label1);
+    offerText(*ui->Label2);
     nameMenuTitle(*ui->N3, QStringLiteral("Help")); // "?" reads as nothing
     setFocusPolicy(Qt::StrongFocus);
 
@@ -100,16 +86,16 @@ void TfrmKemlot::FormCreate()
     // F10 opens the menu bar, as on the usual desktops.
     auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this,
-            [this] { MainMenu1->setActiveAction(MainMenu1->actions().value(0)); });
+            [this] { ui->MainMenu1->setActiveAction(ui->MainMenu1->actions().value(0)); });
 
-    connect(N1, &QAction::triggered, this, &TfrmKemlot::N1Click);
-    connect(Stop1, &QAction::triggered, this, &TfrmKemlot::Stop1Click);
-    connect(Options1, &QAction::triggered, this, &TfrmKemlot::Options1Click);
-    connect(N2, &QAction::triggered, this, &TfrmKemlot::N2Click);
-    connect(LastGame1, &QAction::triggered, this, &TfrmKemlot::LastGame1Click);
-    connect(Records1, &QAction::triggered, this, &TfrmKemlot::Records1Click);
-    connect(Help1, &QAction::triggered, this, &TfrmKemlot::Help1Click);
-    connect(About1, &QAction::triggered, this, &TfrmKemlot::About1Click);
+    connect(ui->N1, &QAction::triggered, this, &TfrmKemlot::N1Click);
+    connect(ui->Stop1, &QAction::triggered, this, &TfrmKemlot::Stop1Click);
+    connect(ui->Options1, &QAction::triggered, this, &TfrmKemlot::Options1Click);
+    connect(ui->N2, &QAction::triggered, this, &TfrmKemlot::N2Click);
+    connect(ui->LastGame1, &QAction::triggered, this, &TfrmKemlot::LastGame1Click);
+    connect(ui->Records1, &QAction::triggered, this, &TfrmKemlot::Records1Click);
+    connect(ui->Help1, &QAction::triggered, this, &TfrmKemlot::Help1Click);
+    connect(ui->About1, &QAction::triggered, this, &TfrmKemlot::About1Click);
 
     match.Initialise();
 }

@@ -8,10 +8,6 @@
 #include <QMainWindow>
 #include <QTimer>
 
-#include <QAction>
-#include <QLabel>
-#include <QMenuBar>
-
 #include <memory>
 
 namespace Ui {
@@ -47,22 +43,6 @@ public:
     Game &game() { return match; }
 
     QTimer Timer1; // the game timer: one step of the running number
-
-    // The controls other windows reach; the rest are the form's own.
-    QLabel *Label1 = nullptr;      // player 1's heading: name and presses left
-    QLabel *Label2 = nullptr;      // player 2's heading
-    QLabel *Edit1 = nullptr;       // player 1's score (a label)
-    QLabel *Edit3 = nullptr;       // the running number (a label)
-    QLabel *Label3 = nullptr;      // player 1's last catch
-    QMenuBar *MainMenu1 = nullptr; // the menu bar
-    QAction *N1 = nullptr;         // menu "Start"
-    QAction *Stop1 = nullptr;      // menu "Stop"
-    QAction *Options1 = nullptr;   // menu "Options"
-    QAction *N2 = nullptr;         // menu "Exit"
-    QAction *LastGame1 = nullptr;  // menu "Statistic"
-    QAction *Records1 = nullptr;   // menu "Records"
-    QAction *Help1 = nullptr;      // menu "?", "Help"
-    QAction *About1 = nullptr;     // menu "?", "About"
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -25,8 +25,8 @@ namespace kemlot::ui {
 
 void TfrmKemlot::setText(Display display, const QByteArray &bytes)
 {
-    QLabel *const shown[] = {Edit3,      Label1, Label2,   Label3,
-                             ui->Label4, Edit1,  ui->Edit2}; // in Display's order
+    QLabel *const shown[] = {ui->Edit3,  ui->Label1, ui->Label2, ui->Label3,
+                             ui->Label4, ui->Edit1,  ui->Edit2}; // in Display's order
     static_assert(std::size(shown) == static_cast<std::size_t>(Display::Score2) + 1);
     QLabel *label = shown[static_cast<int>(display)];
     label->setText(fromCp1251(bytes));
@@ -47,13 +47,13 @@ void TfrmKemlot::setMenuEnabled(MenuItem item, bool enabled)
 {
     switch (item) {
     case MenuItem::Start:
-        N1->setEnabled(enabled);
+        ui->N1->setEnabled(enabled);
         break;
     case MenuItem::Stop:
-        Stop1->setEnabled(enabled);
+        ui->Stop1->setEnabled(enabled);
         break;
     case MenuItem::Options:
-        Options1->setEnabled(enabled);
+        ui->Options1->setEnabled(enabled);
         break;
     }
 }

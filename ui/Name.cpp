@@ -36,24 +36,20 @@ TfrmName::TfrmName() = default;
 
 void TfrmName::FormCreate()
 {
-    ui = std::make_unique<Ui::TfrmName>();
-    ui->setupUi(this);
-    edtName1 = ui->edtName1;
-    edtName2 = ui->edtName2;
-    btnStart = ui->btnStart;
+    setUpForm();
     fixSize();
     // The labels take the width of their texts in the font at hand.
-    ui->label1->adjustSize();
-    ui->Label2->adjustSize();
+    form().label1->adjustSize();
+    form().Label2->adjustSize();
     auto *validator = new CodePageValidator(this);
-    edtName1->setValidator(validator);
-    edtName2->setValidator(validator);
-    edtName1->setAccessibleName(QStringLiteral("Player 1's name (Space)"));
-    edtName2->setAccessibleName(QStringLiteral("Player 2's name (Enter)"));
-    edtName1->installEventFilter(this);
-    edtName2->installEventFilter(this);
-    connect(btnStart, &QPushButton::clicked, this, &TfrmName::btnStartClick);
-    setOwnButton(*btnStart);
+    form().edtName1->setValidator(validator);
+    form().edtName2->setValidator(validator);
+    form().edtName1->setAccessibleName(QStringLiteral("Player 1's name (Space)"));
+    form().edtName2->setAccessibleName(QStringLiteral("Player 2's name (Enter)"));
+    form().edtName1->installEventFilter(this);
+    form().edtName2->installEventFilter(this);
+    connect(form().btnStart, &QPushButton::clicked, this, &TfrmName::btnStartClick);
+    setOwnButton(*form().btnStart);
 }
 
 // A name field selects its whole text whenever it takes the focus but by
@@ -69,7 +65,7 @@ bool TfrmName::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmName::btnStartClick()
 {
-    frmKemlot->game().StartMatch(toCp1251(edtName1->text()), toCp1251(edtName2->text()));
+    frmKemlot->game().StartMatch(toCp1251(form().edtName1->text()), toCp1251(form().edtName2->text()));
 }
 
 } // namespace kemlot::ui

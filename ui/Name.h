@@ -5,11 +5,6 @@
 
 #include "ui/FixedWindow.h"
 
-#include <QLineEdit>
-#include <QPushButton>
-
-#include <memory>
-
 namespace Ui {
 class TfrmName;
 }
@@ -17,16 +12,11 @@ class TfrmName;
 namespace kemlot::ui {
 
 // The names dialog that starts a match.
-class TfrmName : public FixedWindow
+class TfrmName : public FormWindow<Ui::TfrmName>
 {
 public:
     TfrmName();
     ~TfrmName() override;
-
-    // The controls other windows reach; the rest are the form's own.
-    FormControl<QLineEdit> edtName1{*this};
-    FormControl<QLineEdit> edtName2{*this};
-    FormControl<QPushButton> btnStart{*this};
 
 protected:
     void FormCreate() override;
@@ -34,7 +24,6 @@ protected:
 
 private:
     void btnStartClick();
-    std::unique_ptr<Ui::TfrmName> ui;
 };
 
 extern TfrmName *frmName;

@@ -5,7 +5,6 @@
 
 #include "ui_Options.h"
 
-#include "core/Speed.h"
 #include "ui/Choices.h"
 #include "ui/Main.h"
 #include "ui/WindowStack.h"
@@ -20,44 +19,36 @@ TfrmOptions::TfrmOptions() = default;
 
 void TfrmOptions::FormCreate()
 {
-    ui = std::make_unique<Ui::TfrmOptions>();
-    ui->setupUi(this);
-    RadioButton1 = ui->RadioButton1;
-    RadioButton2 = ui->RadioButton2;
-    RadioButton3 = ui->RadioButton3;
-    btnAccept = ui->btnAccept;
+    setUpForm();
     fixSize();
-    connect(btnAccept, &QPushButton::clicked, this, &TfrmOptions::btnAcceptClick);
-    setOwnButton(*btnAccept);
-    makeChoice({RadioButton1, RadioButton2, RadioButton3});
+    connect(form().btnAccept, &QPushButton::clicked, this, &TfrmOptions::btnAcceptClick);
+    setOwnButton(*form().btnAccept);
+    speeds().makeChoice();
 }
 
 // The keyboard starts on the speed in force, as the buttons show it.
 void TfrmOptions::showEvent(QShowEvent *event)
 {
-    speedButton(speedLevel())->setFocus(Qt::OtherFocusReason);
+    const SpeedChoice choice = speeds();
+    choice.button(choice.level()).setFocus(Qt::OtherFocusReason);
     FixedWindow::showEvent(event);
 }
 
 int TfrmOptions::speedLevel() const
 {
-    return checkedNumber(buttons());
+    return speeds().level();
 }
 
-QRadioButton *TfrmOptions::speedButton(int level) const
+SpeedChoice TfrmOptions::speeds() const
 {
-    return buttons()[std::size_t(speed(level).level - 1)];
-}
-
-SpeedButtons TfrmOptions::buttons() const
-{
-    return speedButtons(RadioButton1.get(), RadioButton2.get(), RadioButton3.get());
+    return SpeedChoice(*form().GroupBox1);
 }
 
 void TfrmOptions::btnAcceptClick()
 {
     // With none checked the speed stays as it is.
-    if (const int level = speedLevel(); speedButton(level)->isChecked())
+    const SpeedChoice choice = speeds();
+    if (const int level = choice.level(); choice.button(level).isChecked())
         frmKemlot->setSpeedLevel(level);
     hideWindow(*this);
 }
@@ -67,7 +58,7 @@ void TfrmOptions::btnAcceptClick()
 // in force, and that is what the buttons show when the dialog comes back.
 void TfrmOptions::hideEvent(QHideEvent *event)
 {
-    speedButton(frmKemlot->speedLevel())->setChecked(true);
+    speeds().button(frmKemlot->speedLevel()).setChecked(true);
     FixedWindow::hideEvent(event);
 }
 

@@ -3,13 +3,7 @@
 
 #pragma once
 
-#include "ui/Choices.h"
 #include "ui/FixedWindow.h"
-
-#include <QPushButton>
-#include <QRadioButton>
-
-#include <memory>
 
 namespace Ui {
 class TfrmOptions;
@@ -17,8 +11,10 @@ class TfrmOptions;
 
 namespace kemlot::ui {
 
+class SpeedChoice;
+
 // The options dialog: the speed of the running number.
-class TfrmOptions : public FixedWindow
+class TfrmOptions : public FormWindow<Ui::TfrmOptions>
 {
 public:
     TfrmOptions();
@@ -26,14 +22,6 @@ public:
 
     // 1 Hard, 2 medium, 3 easy: the button checked now, accepted or not.
     int speedLevel() const;
-    // The button of a speed level.
-    QRadioButton *speedButton(int level) const;
-
-    // The controls other windows reach; the rest are the form's own.
-    FormControl<QRadioButton> RadioButton1{*this}; // Hard
-    FormControl<QRadioButton> RadioButton2{*this}; // medium
-    FormControl<QRadioButton> RadioButton3{*this}; // easy
-    FormControl<QPushButton> btnAccept{*this};
 
 protected:
     void FormCreate() override;
@@ -41,9 +29,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    SpeedButtons buttons() const;
+    SpeedChoice speeds() const;
     void btnAcceptClick();
-    std::unique_ptr<Ui::TfrmOptions> ui;
 };
 
 extern TfrmOptions *frmOptions;

@@ -21,60 +21,49 @@ TfrmRecords::TfrmRecords() = default;
 
 void TfrmRecords::FormCreate()
 {
-    ui = std::make_unique<Ui::TfrmRecords>();
-    ui->setupUi(this);
-    ListView1 = ui->ListView1;
-    Button1 = ui->Button1;
-    GroupBox1 = ui->GroupBox1;
-    RadioButton1 = ui->RadioButton1;
-    RadioButton2 = ui->RadioButton2;
-    RadioButton3 = ui->RadioButton3;
-    GroupBox2 = ui->GroupBox2;
-    RadioButton4 = ui->RadioButton4;
-    RadioButton5 = ui->RadioButton5;
+    setUpForm();
+    Ui::TfrmRecords &f = form();
     fixSize();
-    setListColumns(*ListView1);
-    hideOnClick(*Button1);
-    setOwnButton(*Button1);
+    setListColumns(*f.ListView1);
+    hideOnClick(*f.Button1);
+    setOwnButton(*f.Button1);
     // A change of selection reloads and redraws once: only the button that
     // becomes checked acts.
-    for (QRadioButton *button :
-         {RadioButton1.get(), RadioButton2.get(), RadioButton3.get(), RadioButton4.get(), RadioButton5.get()})
-        connect(button, &QRadioButton::toggled, this, [](bool checked) {
+    const SpeedChoice speeds(*f.GroupBox1);
+    const auto reload = [] { frmKemlot->RefRecords(); };
+    speeds.onChosen(*this, reload);
+    for (QRadioButton *button : {f.RadioButton4, f.RadioButton5})
+        connect(button, &QRadioButton::toggled, this, [reload](bool checked) {
             if (checked)
-                frmKemlot->RefRecords();
+                reload();
         });
-    makeChoice({RadioButton1, RadioButton2, RadioButton3});
-    makeChoice({RadioButton4, RadioButton5});
-    // What a screen reader says of the table and of the group that has no title.
-    GroupBox2->setAccessibleName(QStringLiteral("Best or Lose"));
+    speeds.makeChoice();
+    makeChoice({f.RadioButton4, f.RadioButton5});
+    // What a screen reader says of the group that has no title.
+    f.GroupBox2->setAccessibleName(QStringLiteral("Best or Lose"));
 }
 
 int TfrmRecords::selectedTable() const
 {
-    return recordTableNumber(
-        checkedNumber(speedButtons(RadioButton1.get(), RadioButton2.get(), RadioButton3.get())),
-        RadioButton5->isChecked());
+    return recordTableNumber(SpeedChoice(*form().GroupBox1).level(), form().RadioButton5->isChecked());
 }
 
 void TfrmRecords::fill(const RecordTable &table)
 {
     const int shown = selectedTable();
-    ListView1->setAccessibleName(
-        QStringLiteral("Records: %1, %2")
-            .arg(isLoseTable(shown) ? QStringLiteral("Lose") : QStringLiteral("Best"),
-                 QString::fromLatin1(speed((shown - 1) % SpeedCount + 1).name)));
+    QTableWidget &list = *form().ListView1;
+    list.setAccessibleName(QStringLiteral("Records: %1, %2")
+                               .arg(isLoseTable(shown) ? QStringLiteral("Lose") : QStringLiteral("Best"),
+                                    QString::fromLatin1(speed((shown - 1) % SpeedCount + 1).name)));
     for (int s = 0; s < StoredSlots; ++s) {
-        setCell(*ListView1, s, 1, fromCp1251(table[s].Name));
-        setCell(*ListView1, s, 2, QString::number(table[s].Points));
+        setCell(list, s, 1, fromCp1251(table[s].Name));
+        setCell(list, s, 2, QString::number(table[s].Points));
         // A place no match has taken yet shows the table's filler, "Unknown"
         // and its default points; a screen reader says it is empty. (A cell
         // whose reading is empty reads its text instead.)
         const bool empty = table[s] == TScoreRec{QByteArray(DefaultName), defaultPoints(shown)};
-        ListView1->item(s, 1)->setData(Qt::AccessibleTextRole,
-                                       empty ? QStringLiteral("empty place") : QString());
-        ListView1->item(s, 2)->setData(Qt::AccessibleTextRole,
-                                       empty ? QStringLiteral("no score") : QString());
+        list.item(s, 1)->setData(Qt::AccessibleTextRole, empty ? QStringLiteral("empty place") : QString());
+        list.item(s, 2)->setData(Qt::AccessibleTextRole, empty ? QStringLiteral("no score") : QString());
     }
 }
 

@@ -6,13 +6,6 @@
 #include "core/RecordTables.h"
 #include "ui/FixedWindow.h"
 
-#include <QGroupBox>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTableWidget>
-
-#include <memory>
-
 namespace Ui {
 class TfrmRecords;
 }
@@ -20,7 +13,7 @@ class TfrmRecords;
 namespace kemlot::ui {
 
 // The records window: one of the six high-score tables.
-class TfrmRecords : public FixedWindow
+class TfrmRecords : public FormWindow<Ui::TfrmRecords>
 {
 public:
     TfrmRecords();
@@ -29,22 +22,9 @@ public:
     // The table the two groups select, 1..6.
     int selectedTable() const;
     void fill(const RecordTable &table);
-    // The controls other windows reach; the rest are the form's own.
-    FormControl<QTableWidget> ListView1{*this}; // the chosen table
-    FormControl<QPushButton> Button1{*this};
-    FormControl<QGroupBox> GroupBox1{*this};       // the speeds
-    FormControl<QRadioButton> RadioButton1{*this}; // Hard
-    FormControl<QRadioButton> RadioButton2{*this}; // medium
-    FormControl<QRadioButton> RadioButton3{*this}; // easy
-    FormControl<QGroupBox> GroupBox2{*this};       // Best or Lose
-    FormControl<QRadioButton> RadioButton4{*this}; // "Best": the ten best results
-    FormControl<QRadioButton> RadioButton5{*this}; // "Lose": the ten lowest
 
 protected:
     void FormCreate() override;
-
-private:
-    std::unique_ptr<Ui::TfrmRecords> ui;
 };
 
 extern TfrmRecords *frmRecords;

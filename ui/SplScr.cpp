@@ -57,14 +57,10 @@ void TfrmSplScr::FormCreate()
 {
     ui = std::make_unique<Ui::TfrmSplScr>();
     ui->setupUi(this);
-    Image1 = ui->Image1;
-    StatusBar1 = ui->StatusBar1;
-    Panel1 = ui->Panel1;
-    Panel2 = ui->Panel2;
     setFixedSize(size());
     setFocusPolicy(Qt::StrongFocus);
-    Image1->setPixmap(QPixmap::fromImage(titlePicture()));
-    offerText(*Panel2); // one of the loading texts is Russian
+    ui->Image1->setPixmap(QPixmap::fromImage(titlePicture()));
+    offerText(*ui->Panel2); // one of the loading texts is Russian
     SplashTick = 0;
     placeAtCreation(*this);
     skipTaskBar(*this); // the game window has the program's entry
@@ -85,7 +81,7 @@ void TfrmSplScr::Timer1Timer()
 {
     ++SplashTick;
     if (const char16_t *text = statusAt(SplashTick))
-        Panel2->setText(QString::fromUtf16(text));
+        ui->Panel2->setText(QString::fromUtf16(text));
     else if (SplashTick == ShowGameTick)
         showGameWindow();
     if (SplashTick >= EndTick) {
@@ -115,7 +111,7 @@ void TfrmSplScr::keyPressEvent(QKeyEvent *event)
 
 void TfrmSplScr::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && Image1->geometry().contains(event->position().toPoint()))
+    if (event->button() == Qt::LeftButton && ui->Image1->geometry().contains(event->position().toPoint()))
         Image1Click();
 }
 

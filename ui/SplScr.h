@@ -6,9 +6,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <QFrame>
-#include <QLabel>
-
 #include <memory>
 
 namespace Ui {
@@ -37,12 +34,6 @@ public:
     int SplashTick = 0;
     QTimer Timer1; // the splash timer
     void Timer1Timer();
-
-    // The controls other windows reach; the rest are the form's own.
-    QLabel *Image1 = nullptr;     // the title picture
-    QFrame *StatusBar1 = nullptr; // the status bar
-    QLabel *Panel1 = nullptr;     // its left panel
-    QLabel *Panel2 = nullptr;     // its right panel: the loading text
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

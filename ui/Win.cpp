@@ -24,22 +24,19 @@ TfrmWin::TfrmWin()
 
 void TfrmWin::FormCreate()
 {
-    ui = std::make_unique<Ui::TfrmWin>();
-    ui->setupUi(this);
-    Label1 = ui->Label1;
-    btnOK = ui->btnOK;
+    setUpForm();
     fixSize();
-    setLook(*Label1, {"Times New Roman", 19, true, true, Teal});
-    hideOnClick(*btnOK);
-    setOwnButton(*btnOK);
-    Label1->setAccessibleDescription(QStringLiteral("The result of the match"));
-    offerText(*Label1); // "Победил ..." in Russian
+    setLook(*form().Label1, {"Times New Roman", 19, true, true, Teal});
+    hideOnClick(*form().btnOK);
+    setOwnButton(*form().btnOK);
+    form().Label1->setAccessibleDescription(QStringLiteral("The result of the match"));
+    offerText(*form().Label1); // "Победил ..." in Russian
 }
 
 void TfrmWin::setResult(const QString &text, const QString &scores)
 {
-    Label1->setText(text);
-    Label1->adjustSize();
+    form().Label1->setText(text);
+    form().Label1->adjustSize();
     // An alert's description is read with it, after who won.
     setAccessibleDescription(scores);
 }
@@ -48,7 +45,7 @@ void TfrmWin::setResult(const QString &text, const QString &scores)
 // when first shown, so that start-up does not load the label's font for it.
 void TfrmWin::showEvent(QShowEvent *event)
 {
-    Label1->adjustSize();
+    form().Label1->adjustSize();
     FixedWindow::showEvent(event);
 }
 

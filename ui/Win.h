@@ -5,11 +5,6 @@
 
 #include "ui/FixedWindow.h"
 
-#include <QLabel>
-#include <QPushButton>
-
-#include <memory>
-
 namespace Ui {
 class TfrmWin;
 }
@@ -17,7 +12,7 @@ class TfrmWin;
 namespace kemlot::ui {
 
 // The result dialog that names the winner.
-class TfrmWin : public FixedWindow
+class TfrmWin : public FormWindow<Ui::TfrmWin>
 {
 public:
     TfrmWin();
@@ -27,16 +22,11 @@ public:
     // Who won; both scores, which a screen reader reads with it.
     void setResult(const QString &text, const QString &scores);
 
-    // The controls other windows reach; the rest are the form's own.
-    FormControl<QLabel> Label1{*this}; // who won
-    FormControl<QPushButton> btnOK{*this};
-
 protected:
     void FormCreate() override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    std::unique_ptr<Ui::TfrmWin> ui;
 };
 
 extern TfrmWin *frmWin;

@@ -24,12 +24,24 @@
 #include "ui/Windows.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 #include "XServer.h"
+#include "support/Controls.h"
 #include "support/MatchDriver.h"
 #include "support/Program.h"
 
@@ -38,6 +50,7 @@
 namespace fixture {
 
 using namespace kemlot::ui;
+using kemlot::driver::control;
 
 inline int processEnds = 0;
 

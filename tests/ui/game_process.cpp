@@ -13,6 +13,7 @@
 // says TEXT is shown too, or, without it, none is; 1 otherwise. With --as
 // it first becomes that user.
 
+#include "support/Controls.h"
 #include "support/Users.h"
 #include "ui/Application.h"
 #include "ui/Main.h"
@@ -21,6 +22,7 @@
 #include "ui/WindowStack.h"
 #include "ui/Windows.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -31,6 +33,7 @@
 #include <cstring>
 
 using namespace kemlot::ui;
+using kemlot::driver::control;
 
 int main(int argc, char *argv[])
 {
@@ -81,7 +84,7 @@ int main(int argc, char *argv[])
             std::printf("message: %s\n", qPrintable(text));
             told = told || (!expected.isEmpty() && text.contains(QString::fromUtf8(expected)));
         }
-    frmKemlot->N2->trigger(); // the player quits: "Exit"
+    control<QAction>(*frmKemlot, "N2")->trigger(); // the player quits: "Exit"
     std::fflush(stdout);
     if (!ended) {
         std::fprintf(stderr, "%s: \"Exit\" did not end the game\n", argv[3]);

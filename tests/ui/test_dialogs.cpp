@@ -58,15 +58,15 @@ void TestDialogs::stopFromTheMenu()
     frmKemlot->game().StartMatch("Anna", "Boris");
     QTest::qWait(30);
     type(Qt::Key_Space);
-    const QString shown = frmKemlot->Edit3->text();
-    frmKemlot->Stop1->trigger();
+    const QString shown = control<QLabel>(*frmKemlot, "Edit3")->text();
+    control<QAction>(*frmKemlot, "Stop1")->trigger();
     QVERIFY(!frmKemlot->Timer1.isActive());
-    QVERIFY(frmKemlot->N1->isEnabled());
-    QVERIFY(frmKemlot->Options1->isEnabled());
-    QVERIFY(!frmKemlot->Stop1->isEnabled());
+    QVERIFY(control<QAction>(*frmKemlot, "N1")->isEnabled());
+    QVERIFY(control<QAction>(*frmKemlot, "Options1")->isEnabled());
+    QVERIFY(!control<QAction>(*frmKemlot, "Stop1")->isEnabled());
     QTest::qWait(30);
-    QCOMPARE(frmKemlot->Edit3->text(), shown); // no tick redraws it
-    QCOMPARE(frmKemlot->Label1->text(), "Anna (9)");
+    QCOMPARE(control<QLabel>(*frmKemlot, "Edit3")->text(), shown); // no tick redraws it
+    QCOMPARE(control<QLabel>(*frmKemlot, "Label1")->text(), "Anna (9)");
     QVERIFY(!frmWin->isVisible());
     QVERIFY(!QFileInfo::exists(program.recordsPath()));
 }
@@ -94,23 +94,23 @@ void TestDialogs::namesAreRefusedOrAccepted()
     QFETCH(bool, starts);
     Program program;
     QVERIFY(showAndActivate(*frmKemlot));
-    frmKemlot->N1->trigger();
+    control<QAction>(*frmKemlot, "N1")->trigger();
     QVERIFY(QTest::qWaitForWindowActive(frmName));
-    frmName->edtName1->setText(name1);
-    frmName->edtName2->setText(name2);
+    control<QLineEdit>(*frmName, "edtName1")->setText(name1);
+    control<QLineEdit>(*frmName, "edtName2")->setText(name2);
     // Enter in the second field, then the button itself.
-    frmName->edtName2->setFocus();
+    control<QLineEdit>(*frmName, "edtName2")->setFocus();
     type(Qt::Key_Return);
     QCOMPARE(program.state().Playing, starts);
     QCOMPARE(frmName->isVisible(), !starts);
     if (!starts) {
-        QTest::mouseClick(frmName->btnStart, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*frmName, "btnStart"), Qt::LeftButton);
         QVERIFY(!program.state().Playing);
         QVERIFY(frmName->isVisible());
         QCOMPARE(program.state().PlayerName1, QByteArray("Player1"));
     } else {
         QCOMPARE(fromCp1251(program.state().PlayerName1), name1);
-        QCOMPARE(frmKemlot->Label2->text(), name2 + " (10)");
+        QCOMPARE(control<QLabel>(*frmKemlot, "Label2")->text(), name2 + " (10)");
     }
 }
 
@@ -118,12 +118,12 @@ void TestDialogs::nameFieldsTakeOnlyWhatTheRecordsCanHold()
 {
     Program program;
     QVERIFY(showAndActivate(*frmName));
-    frmName->edtName1->setFocus();
-    frmName->edtName1->clear();
+    control<QLineEdit>(*frmName, "edtName1")->setFocus();
+    control<QLineEdit>(*frmName, "edtName1")->clear();
     typeText(QStringLiteral("Ж✓ё€Ω") + QString(30, 'x'));
     // The check mark and the Greek letter have no byte in the code page.
-    QCOMPARE(frmName->edtName1->text(), QStringLiteral("Жё€") + QString(21, 'x'));
-    QCOMPARE(frmName->edtName1->text().size(), 24);
+    QCOMPARE(control<QLineEdit>(*frmName, "edtName1")->text(), QStringLiteral("Жё€") + QString(21, 'x'));
+    QCOMPARE(control<QLineEdit>(*frmName, "edtName1")->text().size(), 24);
 }
 
 void TestDialogs::optionsAcceptSetsTheSpeedClosingKeepsIt_data()
@@ -141,18 +141,19 @@ void TestDialogs::optionsAcceptSetsTheSpeedClosingKeepsIt()
     QFETCH(bool, escape);
     Program program;
     QVERIFY(showAndActivate(*frmKemlot));
-    frmKemlot->Options1->trigger();
+    control<QAction>(*frmKemlot, "Options1")->trigger();
     QVERIFY(QTest::qWaitForWindowActive(frmOptions));
-    QTest::mouseClick(frmOptions->RadioButton3, Qt::LeftButton);
-    QTest::mouseClick(frmOptions->btnAccept, Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(*frmOptions, "RadioButton3"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*frmOptions, "btnAccept"), Qt::LeftButton);
     QVERIFY(!frmOptions->isVisible());
     QCOMPARE(frmKemlot->Timer1.interval(), 30);
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
 
-    frmKemlot->Options1->trigger();
+    control<QAction>(*frmKemlot, "Options1")->trigger();
     QVERIFY(QTest::qWaitForWindowActive(frmOptions));
-    QTest::mouseClick(frmOptions->RadioButton2, Qt::LeftButton); // "medium", never accepted
-    QVERIFY(frmOptions->RadioButton2->isChecked());
+    QTest::mouseClick(control<QRadioButton>(*frmOptions, "RadioButton2"),
+                      Qt::LeftButton); // "medium", never accepted
+    QVERIFY(control<QRadioButton>(*frmOptions, "RadioButton2")->isChecked());
     if (escape)
         type(Qt::Key_Escape);
     else
@@ -161,7 +162,7 @@ void TestDialogs::optionsAcceptSetsTheSpeedClosingKeepsIt()
     QCOMPARE(frmKemlot->Timer1.interval(), 30);
 
     frmKemlot->game().StartMatch("Anna", "Boris");
-    QVERIFY(!frmKemlot->Options1->isEnabled());
+    QVERIFY(!control<QAction>(*frmKemlot, "Options1")->isEnabled());
     for (int i = 0; i < 10; ++i) {
         frmKemlot->game().KeyDown(kemlot::Player1Key);
         frmKemlot->game().KeyUp(kemlot::Player1Key);
@@ -176,10 +177,10 @@ void TestDialogs::optionsAcceptSetsTheSpeedClosingKeepsIt()
     QCOMPARE(tables[3], kemlot::defaultRecordTables()[3]);
     QCOMPARE(tables[4], kemlot::defaultRecordTables()[4]);
 
-    frmKemlot->Options1->trigger();
+    control<QAction>(*frmKemlot, "Options1")->trigger();
     QVERIFY(QTest::qWaitForWindowActive(frmOptions));
-    QVERIFY(frmOptions->RadioButton3->isChecked());
-    QVERIFY(!frmOptions->RadioButton2->isChecked());
+    QVERIFY(control<QRadioButton>(*frmOptions, "RadioButton3")->isChecked());
+    QVERIFY(!control<QRadioButton>(*frmOptions, "RadioButton2")->isChecked());
 }
 
 // By keyboard alone: the dialog opens with the keyboard on the speed in
@@ -191,26 +192,28 @@ void TestDialogs::optionsArrowsMoveTheSpeedFromTheOneInForce()
     Program program;
     QVERIFY(showAndActivate(*frmKemlot));
     const auto open = [] {
-        frmKemlot->Options1->trigger();
+        control<QAction>(*frmKemlot, "Options1")->trigger();
         return QTest::qWaitForWindowActive(frmOptions);
     };
     QVERIFY(open());
-    QTRY_COMPARE(QApplication::focusWidget(), frmOptions->RadioButton1); // Hard, the first speed
+    QTRY_COMPARE(QApplication::focusWidget(),
+                 control<QRadioButton>(*frmOptions, "RadioButton1")); // Hard, the first speed
     type(Qt::Key_Down);
     type(Qt::Key_Down);
-    QVERIFY(frmOptions->RadioButton3->isChecked());
-    QCOMPARE(QApplication::focusWidget(), frmOptions->RadioButton3);
+    QVERIFY(control<QRadioButton>(*frmOptions, "RadioButton3")->isChecked());
+    QCOMPARE(QApplication::focusWidget(), control<QRadioButton>(*frmOptions, "RadioButton3"));
     type(Qt::Key_Escape); // abandoned
     QVERIFY(!frmOptions->isVisible());
 
     QVERIFY(open());
-    QVERIFY(frmOptions->RadioButton1->isChecked());
-    QTRY_COMPARE(QApplication::focusWidget(), frmOptions->RadioButton1);
-    const QList<std::pair<Qt::Key, QRadioButton *>> steps{{Qt::Key_Up, frmOptions->RadioButton1},
-                                                          {Qt::Key_Right, frmOptions->RadioButton2},
-                                                          {Qt::Key_Down, frmOptions->RadioButton3},
-                                                          {Qt::Key_Down, frmOptions->RadioButton3},
-                                                          {Qt::Key_Left, frmOptions->RadioButton2}};
+    QVERIFY(control<QRadioButton>(*frmOptions, "RadioButton1")->isChecked());
+    QTRY_COMPARE(QApplication::focusWidget(), control<QRadioButton>(*frmOptions, "RadioButton1"));
+    const QList<std::pair<Qt::Key, QRadioButton *>> steps{
+        {Qt::Key_Up, control<QRadioButton>(*frmOptions, "RadioButton1")},
+        {Qt::Key_Right, control<QRadioButton>(*frmOptions, "RadioButton2")},
+        {Qt::Key_Down, control<QRadioButton>(*frmOptions, "RadioButton3")},
+        {Qt::Key_Down, control<QRadioButton>(*frmOptions, "RadioButton3")},
+        {Qt::Key_Left, control<QRadioButton>(*frmOptions, "RadioButton2")}};
     for (const auto &[key, checked] : steps) {
         type(key);
         QVERIFY2(checked->isChecked(), qPrintable(checked->objectName()));
@@ -221,7 +224,7 @@ void TestDialogs::optionsArrowsMoveTheSpeedFromTheOneInForce()
     QCOMPARE(frmKemlot->Timer1.interval(), 20);
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
     QVERIFY(open());
-    QTRY_COMPARE(QApplication::focusWidget(), frmOptions->RadioButton2);
+    QTRY_COMPARE(QApplication::focusWidget(), control<QRadioButton>(*frmOptions, "RadioButton2"));
 }
 
 void TestDialogs::closeBoxesHideAndTheGameWindowEndsTheProgram()
@@ -251,7 +254,7 @@ void TestDialogs::hiddenWindowPassesTheKeyboardToTheFrontmost()
     QVERIFY(showAndActivate(*frmStat));
     QVERIFY(showAndActivate(*frmName));
     // The statistics window was in front of the game window.
-    QTest::mouseClick(frmName->btnStart, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*frmName, "btnStart"), Qt::LeftButton);
     QVERIFY(program.state().Playing);
     QVERIFY(QTest::qWaitForWindowActive(frmStat));
 
@@ -259,7 +262,7 @@ void TestDialogs::hiddenWindowPassesTheKeyboardToTheFrontmost()
     // statistics window leaves the keyboard with the game.
     frmKemlot->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
-    QTest::mouseClick(frmStat->btnOK, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*frmStat, "btnOK"), Qt::LeftButton);
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
     type(Qt::Key_Space);
     QCOMPARE(program.state().PressesLeft1, 9);
@@ -288,12 +291,12 @@ void TestDialogs::tabReachesEveryControl()
     Program program;
     QVERIFY(showAndActivate(*frmKemlot));
     const QHash<QString, std::pair<QAction *, QWidget *>> opened{
-        {"names", {frmKemlot->N1, frmName}},
-        {"options", {frmKemlot->Options1, frmOptions}},
-        {"statistics", {frmKemlot->LastGame1, frmStat}},
-        {"records", {frmKemlot->Records1, frmRecords}},
-        {"about", {frmKemlot->About1, frmAbout}},
-        {"help", {frmKemlot->Help1, frmHelp}}};
+        {"names", {control<QAction>(*frmKemlot, "N1"), frmName}},
+        {"options", {control<QAction>(*frmKemlot, "Options1"), frmOptions}},
+        {"statistics", {control<QAction>(*frmKemlot, "LastGame1"), frmStat}},
+        {"records", {control<QAction>(*frmKemlot, "Records1"), frmRecords}},
+        {"about", {control<QAction>(*frmKemlot, "About1"), frmAbout}},
+        {"help", {control<QAction>(*frmKemlot, "Help1"), frmHelp}}};
     const auto [item, shown] = opened.value(window);
     item->trigger();
     QVERIFY(QTest::qWaitForWindowActive(shown));
@@ -315,10 +318,11 @@ void TestDialogs::tabReachesEveryControl()
         reversed << *it;
     QCOMPARE(backward, reversed);
     if (window == "records") { // the arrows move inside the list and stay there
-        frmRecords->ListView1->setFocus();
+        control<QTableWidget>(*frmRecords, "ListView1")->setFocus();
         type(Qt::Key_Down);
         QCOMPARE(focused(), QStringLiteral("ListView1"));
-        QCOMPARE(frmRecords->ListView1->currentRow(), 0); // the first Down, the first row
+        QCOMPARE(control<QTableWidget>(*frmRecords, "ListView1")->currentRow(),
+                 0); // the first Down, the first row
     }
 }
 
@@ -329,17 +333,17 @@ void TestDialogs::typedNamesReplaceTheDefaults()
     QVERIFY(showAndActivate(*frmKemlot));
     type(Qt::Key_A, Qt::ControlModifier);
     QVERIFY(QTest::qWaitForWindowActive(frmName));
-    QTRY_VERIFY(frmName->edtName1->hasSelectedText());
+    QTRY_VERIFY(control<QLineEdit>(*frmName, "edtName1")->hasSelectedText());
     typeText(QStringLiteral("Anna"));
     type(Qt::Key_Tab);
     typeText(QStringLiteral("Boris"));
-    QCOMPARE(frmName->edtName1->text(), QStringLiteral("Anna"));
-    QCOMPARE(frmName->edtName2->text(), QStringLiteral("Boris"));
+    QCOMPARE(control<QLineEdit>(*frmName, "edtName1")->text(), QStringLiteral("Anna"));
+    QCOMPARE(control<QLineEdit>(*frmName, "edtName2")->text(), QStringLiteral("Boris"));
     // Shown again, the field that had the focus has its text selected again.
     hideWindow(*frmName);
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
     QVERIFY(showAndActivate(*frmName));
-    QTRY_COMPARE(frmName->edtName2->selectedText(), QStringLiteral("Boris"));
+    QTRY_COMPARE(control<QLineEdit>(*frmName, "edtName2")->selectedText(), QStringLiteral("Boris"));
     type(Qt::Key_Return);
     QCOMPARE(program.state().PlayerName1, QByteArray("Anna"));
     QCOMPARE(program.state().PlayerName2, QByteArray("Boris"));
@@ -355,7 +359,7 @@ void TestDialogs::rulesAreWalkedByKeyboard()
     QVERIFY(showAndActivate(*frmKemlot));
     type(Qt::Key_F1);
     QVERIFY(QTest::qWaitForWindowActive(frmHelp));
-    QTextEdit *const rules = frmHelp->RichEdit1;
+    QTextEdit *const rules = control<QTextEdit>(*frmHelp, "RichEdit1");
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rules));
     const auto caretLine = [rules] { return rules->textCursor().block().text(); };
     QCOMPARE(rules->textCursor().position(), 0);
@@ -388,7 +392,7 @@ void TestDialogs::rulesAreWalkedByKeyboard()
     QCOMPARE(rules->textCursor().position(), 0);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rules));
     type(Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(frmHelp->Button1.get()));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(control<QPushButton>(*frmHelp, "Button1")));
     type(Qt::Key_Down);
     QCOMPARE(caretLine(), QStringLiteral("---------------------------"));
     type(Qt::Key_End, Qt::ControlModifier);

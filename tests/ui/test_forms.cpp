@@ -156,18 +156,19 @@ void TestForms::windowsHaveOnlyACloseBoxAndAFixedSize()
         QVERIFY(!top->isVisible());
     }
     // The menu: items, shortcuts, and the idle state.
-    QCOMPARE(frmKemlot->N1->shortcut(), QKeySequence("Ctrl+A"));
-    QCOMPARE(frmKemlot->Stop1->shortcut(), QKeySequence("Ctrl+S"));
-    QCOMPARE(frmKemlot->Options1->shortcut(), QKeySequence("Ctrl+O"));
-    QCOMPARE(frmKemlot->N2->shortcut(), QKeySequence("Ctrl+E"));
-    QCOMPARE(frmKemlot->Help1->shortcut(), QKeySequence("F1"));
+    QCOMPARE(control<QAction>(*frmKemlot, "N1")->shortcut(), QKeySequence("Ctrl+A"));
+    QCOMPARE(control<QAction>(*frmKemlot, "Stop1")->shortcut(), QKeySequence("Ctrl+S"));
+    QCOMPARE(control<QAction>(*frmKemlot, "Options1")->shortcut(), QKeySequence("Ctrl+O"));
+    QCOMPARE(control<QAction>(*frmKemlot, "N2")->shortcut(), QKeySequence("Ctrl+E"));
+    QCOMPARE(control<QAction>(*frmKemlot, "Help1")->shortcut(), QKeySequence("F1"));
     // The captions as the player sees them (a letter's "&" mark is not
     // shown), and as a screen reader names them: "?" says what it holds.
     const auto shown = [](QString caption) { return caption.replace(QRegularExpression("&(.)"), "\\1"); };
-    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(frmKemlot->MainMenu1);
+    QAccessibleInterface *bar =
+        QAccessible::queryAccessibleInterface(control<QMenuBar>(*frmKemlot, "MainMenu1"));
     QStringList menus, read;
     for (int m = 0; m < bar->childCount(); ++m) {
-        QAction *menu = frmKemlot->MainMenu1->actions().at(m);
+        QAction *menu = control<QMenuBar>(*frmKemlot, "MainMenu1")->actions().at(m);
         QAccessibleInterface *popup = bar->child(m)->child(0);
         QStringList items, itemsRead;
         for (int i = 0; i < popup->childCount(); ++i) {
@@ -181,14 +182,14 @@ void TestForms::windowsHaveOnlyACloseBoxAndAFixedSize()
              (QStringList{"Menu: Start, Stop, Options, Exit", "View: Statistic, Records", "?: Help, About"}));
     QCOMPARE(read, (QStringList{"Menu: Start, Stop, Options, Exit", "View: Statistic, Records",
                                 "Help: Help, About"}));
-    QVERIFY(frmKemlot->N1->isEnabled());
-    QVERIFY(!frmKemlot->Stop1->isEnabled());
-    QVERIFY(frmKemlot->Options1->isEnabled());
+    QVERIFY(control<QAction>(*frmKemlot, "N1")->isEnabled());
+    QVERIFY(!control<QAction>(*frmKemlot, "Stop1")->isEnabled());
+    QVERIFY(control<QAction>(*frmKemlot, "Options1")->isEnabled());
     QVERIFY(!frmKemlot->Timer1.isActive());
     QCOMPARE(frmKemlot->Timer1.interval(), 10);
     QCOMPARE(frmKemlot->Timer1.timerType(), Qt::PreciseTimer);
-    QVERIFY(!frmName->btnStart->autoDefault());
-    QVERIFY(!frmWin->btnOK->isDefault());
+    QVERIFY(!control<QPushButton>(*frmName, "btnStart")->autoDefault());
+    QVERIFY(!control<QPushButton>(*frmWin, "btnOK")->isDefault());
 }
 
 // Each text the windows show at creation, and the splash's every text,
@@ -229,26 +230,31 @@ void TestForms::everyTextFitsItsBox()
     frmSplScr->Timer1.stop();
     for (int tick = 0; tick < TfrmSplScr::EndTick; ++tick) {
         frmSplScr->Timer1Timer();
-        check(*frmSplScr->Panel2, frmSplScr->Panel2->text(), frmSplScr->Panel2->contentsRect(),
-              frmSplScr->Panel2->font());
+        check(*control<QLabel>(*frmSplScr, "Panel2"), control<QLabel>(*frmSplScr, "Panel2")->text(),
+              control<QLabel>(*frmSplScr, "Panel2")->contentsRect(),
+              control<QLabel>(*frmSplScr, "Panel2")->font());
     }
     cut.removeDuplicates();
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
 }
 
 // The options and records windows' forms hold the speeds' names again, as
-// their buttons' texts; each button says the speed it chooses.
+// their buttons' texts; each button says the speed it chooses, and checked
+// chooses it: the options' level, the records' table of that speed.
 void TestForms::speedButtonsSayTheSpeedsTheyChoose()
 {
     Program program;
     for (int level = 1; level <= kemlot::SpeedCount; ++level) {
         const QString name = QString::fromLatin1(kemlot::speed(level).name);
-        QCOMPARE(frmOptions->speedButton(level)->text(), name);
-        QRadioButton *const records[] = {frmRecords->RadioButton1, frmRecords->RadioButton2,
-                                         frmRecords->RadioButton3};
-        QCOMPARE(records[level - 1]->text(), name);
-        records[level - 1]->setChecked(true);
-        frmRecords->RadioButton4->setChecked(true);
+        const QString button = QStringLiteral("RadioButton%1").arg(level);
+        QRadioButton *const options = control<QRadioButton>(*frmOptions, button);
+        QCOMPARE(options->text(), name);
+        options->setChecked(true);
+        QCOMPARE(frmOptions->speedLevel(), level);
+        QRadioButton *const records = control<QRadioButton>(*frmRecords, button);
+        QCOMPARE(records->text(), name);
+        records->setChecked(true);
+        control<QRadioButton>(*frmRecords, "RadioButton4")->setChecked(true);
         QCOMPARE(frmRecords->selectedTable(), kemlot::recordTableNumber(level, false));
     }
 }
@@ -263,9 +269,9 @@ void TestForms::namesAreShownAsPlainText()
         frmKemlot->game().KeyDown(kemlot::Player1Key);
         frmKemlot->game().KeyUp(kemlot::Player1Key);
     }
-    QCOMPARE(frmKemlot->Label1->text(), "<b>x</b> (0)");
-    QCOMPARE(frmKemlot->Label1->textFormat(), Qt::PlainText);
-    QCOMPARE(frmWin->Label1->text(), QStringLiteral("Победила Дружба!"));
+    QCOMPARE(control<QLabel>(*frmKemlot, "Label1")->text(), "<b>x</b> (0)");
+    QCOMPARE(control<QLabel>(*frmKemlot, "Label1")->textFormat(), Qt::PlainText);
+    QCOMPARE(control<QLabel>(*frmWin, "Label1")->text(), QStringLiteral("Победила Дружба!"));
     // Player 2 catches ten zeros, player 1 ten ones.
     frmKemlot->game().StartMatch("<b>x</b>", "<img src=y>");
     for (int i = 0; i < 10; ++i) {
@@ -277,9 +283,9 @@ void TestForms::namesAreShownAsPlainText()
         frmKemlot->game().KeyDown(kemlot::Player1Key);
         frmKemlot->game().KeyUp(kemlot::Player1Key);
     }
-    QCOMPARE(frmWin->Label1->text(), QStringLiteral("Победил <b>x</b>"));
-    QCOMPARE(frmWin->Label1->textFormat(), Qt::PlainText);
-    QVERIFY(frmWin->Label1->width() > 127); // sized to its text, cut by the dialog
+    QCOMPARE(control<QLabel>(*frmWin, "Label1")->text(), QStringLiteral("Победил <b>x</b>"));
+    QCOMPARE(control<QLabel>(*frmWin, "Label1")->textFormat(), Qt::PlainText);
+    QVERIFY(control<QLabel>(*frmWin, "Label1")->width() > 127); // sized to its text, cut by the dialog
     QCOMPARE(frmWin->size(), QSize(222, 74));
 }
 

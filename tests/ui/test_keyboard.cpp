@@ -38,12 +38,12 @@ namespace {
 // the list is filled again.
 void markStatList()
 {
-    frmStat->ListView1->item(0, 0)->setText(QStringLiteral("1"));
-    frmStat->ListView1->horizontalHeaderItem(1)->setText(QStringLiteral("mark"));
+    control<QTableWidget>(*frmStat, "ListView1")->item(0, 0)->setText(QStringLiteral("1"));
+    control<QTableWidget>(*frmStat, "ListView1")->horizontalHeaderItem(1)->setText(QStringLiteral("mark"));
 }
 bool statListRefreshed()
 {
-    return frmStat->ListView1->horizontalHeaderItem(1)->text() != "mark";
+    return control<QTableWidget>(*frmStat, "ListView1")->horizontalHeaderItem(1)->text() != "mark";
 }
 
 } // namespace
@@ -89,12 +89,12 @@ void TestKeyboard::wholeMatchFromTheKeyboard()
 
     type(Qt::Key_A, Qt::ControlModifier);
     QVERIFY(QTest::qWaitForWindowActive(frmName));
-    QCOMPARE(QApplication::focusWidget(), frmName->edtName1);
+    QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(*frmName, "edtName1"));
     QCOMPARE(frmName->pos(), firstShowPlace(desktopArea(), outerSize(*frmName)));
     type(Qt::Key_A, Qt::ControlModifier); // select all in the field
     typeText(QStringLiteral("Anna"));
     type(Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), frmName->edtName2);
+    QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(*frmName, "edtName2"));
     type(Qt::Key_A, Qt::ControlModifier);
     typeText(QStringLiteral("Boris"));
     type(Qt::Key_Return);
@@ -102,20 +102,21 @@ void TestKeyboard::wholeMatchFromTheKeyboard()
     QVERIFY(!frmName->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
     QVERIFY(frmKemlot->Timer1.isActive());
-    QVERIFY(!frmKemlot->N1->isEnabled());
-    QVERIFY(frmKemlot->Stop1->isEnabled());
-    QCOMPARE(frmKemlot->Label1->text(), "Anna (10)");
-    QCOMPARE(frmKemlot->Label2->text(), "Boris (10)");
+    QVERIFY(!control<QAction>(*frmKemlot, "N1")->isEnabled());
+    QVERIFY(control<QAction>(*frmKemlot, "Stop1")->isEnabled());
+    QCOMPARE(control<QLabel>(*frmKemlot, "Label1")->text(), "Anna (10)");
+    QCOMPARE(control<QLabel>(*frmKemlot, "Label2")->text(), "Boris (10)");
 
     for (int i = 0; i < 10; ++i) {
         QTest::qWait(7);
         type(Qt::Key_Space);
-        QCOMPARE(frmKemlot->Label1->text(), QString("Anna (%1)").arg(9 - i));
-        QCOMPARE(frmKemlot->Label3->text(), QString::number(program.state().NowPresses1[i]));
-        QCOMPARE(frmKemlot->Edit1->text(), QString::number(program.state().Score1));
+        QCOMPARE(control<QLabel>(*frmKemlot, "Label1")->text(), QString("Anna (%1)").arg(9 - i));
+        QCOMPARE(control<QLabel>(*frmKemlot, "Label3")->text(),
+                 QString::number(program.state().NowPresses1[i]));
+        QCOMPARE(control<QLabel>(*frmKemlot, "Edit1")->text(), QString::number(program.state().Score1));
         QTest::qWait(5);
         type(i < 9 ? Qt::Key_Return : Qt::Key_Enter); // keypad Enter counts as Enter
-        QCOMPARE(frmKemlot->Label2->text(), QString("Boris (%1)").arg(9 - i));
+        QCOMPARE(control<QLabel>(*frmKemlot, "Label2")->text(), QString("Boris (%1)").arg(9 - i));
     }
     QVERIFY(!program.state().Playing);
     QVERIFY(!frmKemlot->Timer1.isActive());
@@ -124,9 +125,9 @@ void TestKeyboard::wholeMatchFromTheKeyboard()
     const QString expected = s.Score1 > s.Score2   ? QStringLiteral("Победил Anna")
                              : s.Score1 < s.Score2 ? QStringLiteral("Победил Boris")
                                                    : QStringLiteral("Победила Дружба!");
-    QCOMPARE(frmWin->Label1->text(), expected);
-    QVERIFY(frmKemlot->N1->isEnabled());
-    QVERIFY(!frmKemlot->Stop1->isEnabled());
+    QCOMPARE(control<QLabel>(*frmWin, "Label1")->text(), expected);
+    QVERIFY(control<QAction>(*frmKemlot, "N1")->isEnabled());
+    QVERIFY(!control<QAction>(*frmKemlot, "Stop1")->isEnabled());
 
     const kemlot::RecordTables tables = kemlot::LoadRecordTables(program.recordsPath());
     const bool annaFirst = s.Score1 <= s.Score2;
@@ -137,7 +138,7 @@ void TestKeyboard::wholeMatchFromTheKeyboard()
     QCOMPARE(file.readAll(), kemlot::encodeRecordTables(tables)); // 60 whole entries, nothing more
 
     // "OK" hides the result dialog and the game window has the keyboard again.
-    QTest::mouseClick(frmWin->btnOK, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*frmWin, "btnOK"), Qt::LeftButton);
     QVERIFY(!frmWin->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
 }
@@ -149,13 +150,15 @@ void TestKeyboard::f10OpensTheMenuBar()
     Program program;
     QVERIFY(showAndActivate(*frmKemlot));
     stroke(Qt::Key_F10, Qt::NoModifier);
-    QMenu *first = frmKemlot->MainMenu1->actions().value(0)->menu();
+    QMenu *first = control<QMenuBar>(*frmKemlot, "MainMenu1")->actions().value(0)->menu();
     QVERIFY(first);
     QTRY_VERIFY(first->isVisible());
-    QCOMPARE(QAccessible::queryAccessibleInterface(frmKemlot->MainMenu1)->child(0)->text(QAccessible::Name),
+    QCOMPARE(QAccessible::queryAccessibleInterface(control<QMenuBar>(*frmKemlot, "MainMenu1"))
+                 ->child(0)
+                 ->text(QAccessible::Name),
              QStringLiteral("Menu"));
     QTest::keyClick(first, Qt::Key_Down); // the first item
-    QCOMPARE(first->activeAction(), frmKemlot->N1);
+    QCOMPARE(first->activeAction(), control<QAction>(*frmKemlot, "N1"));
     QTest::keyClick(first, Qt::Key_Return);
     QTRY_VERIFY(frmName->isVisible());
     QCOMPARE(program.state().PressesLeft1, 10);
@@ -234,8 +237,8 @@ void TestKeyboard::menuLettersAreOneAMenuAndNoGameKey()
                 letters.append(letter);
         return letters;
     };
-    QList<QList<QAction *>> levels{frmKemlot->MainMenu1->actions()};
-    for (QAction *title : frmKemlot->MainMenu1->actions())
+    QList<QList<QAction *>> levels{control<QMenuBar>(*frmKemlot, "MainMenu1")->actions()};
+    for (QAction *title : control<QMenuBar>(*frmKemlot, "MainMenu1")->actions())
         levels.append(title->menu()->actions());
     for (const QList<QAction *> &captions : levels) {
         const QList<QChar> letters = lettersOf(captions);
@@ -282,9 +285,9 @@ void TestKeyboard::menuLettersDuringAMatchLeaveThePlayersKeys()
     QTRY_VERIFY(!QApplication::activePopupWidget());
     // The menu bar may keep the keyboard a moment after Esc: a second one
     // leaves it, as on the desktops.
-    if (frmKemlot->MainMenu1->activeAction())
-        QTest::keyClick(frmKemlot->MainMenu1, Qt::Key_Escape);
-    QTRY_VERIFY(!frmKemlot->MainMenu1->activeAction());
+    if (control<QMenuBar>(*frmKemlot, "MainMenu1")->activeAction())
+        QTest::keyClick(control<QMenuBar>(*frmKemlot, "MainMenu1"), Qt::Key_Escape);
+    QTRY_VERIFY(!control<QMenuBar>(*frmKemlot, "MainMenu1")->activeAction());
     type(Qt::Key_Space);
     type(Qt::Key_Return);
     QCOMPARE(program.state().PressesLeft1, 8);
@@ -436,7 +439,7 @@ void TestKeyboard::keyHeldWhileTheKeyboardGoesAwayAndBackScoresOnce()
     space.release();
     QVERIFY(repeats.repeats > 0);
     QCOMPARE(program.state().PressesLeft1, 8);
-    QCOMPARE(frmKemlot->Label1->text(), "Anna (8)");
+    QCOMPARE(control<QLabel>(*frmKemlot, "Label1")->text(), "Anna (8)");
 }
 
 void TestKeyboard::enterHeldOnTheNamesDialogIsNoPressInTheGame()
@@ -453,7 +456,7 @@ void TestKeyboard::enterHeldOnTheNamesDialogIsNoPressInTheGame()
     enter.release();
     QVERIFY(repeats.repeats > 0);
     QCOMPARE(program.state().PressesLeft2, 10);
-    QCOMPARE(frmKemlot->Label2->text(), "Player2 (10)");
+    QCOMPARE(control<QLabel>(*frmKemlot, "Label2")->text(), "Player2 (10)");
     type(Qt::Key_Return);
     QCOMPARE(program.state().PressesLeft2, 9);
 }
@@ -523,11 +526,11 @@ void TestKeyboard::enterPressesTheWindowsOwnButton()
         QTest::qWait(KeyGuardMs + 50);
     } else {
         const QHash<QString, std::pair<QAction *, QWidget *>> opened{
-            {"statistics", {frmKemlot->LastGame1, frmStat}},
-            {"records", {frmKemlot->Records1, frmRecords}},
-            {"help", {frmKemlot->Help1, frmHelp}},
-            {"about", {frmKemlot->About1, frmAbout}},
-            {"options", {frmKemlot->Options1, frmOptions}}};
+            {"statistics", {control<QAction>(*frmKemlot, "LastGame1"), frmStat}},
+            {"records", {control<QAction>(*frmKemlot, "Records1"), frmRecords}},
+            {"help", {control<QAction>(*frmKemlot, "Help1"), frmHelp}},
+            {"about", {control<QAction>(*frmKemlot, "About1"), frmAbout}},
+            {"options", {control<QAction>(*frmKemlot, "Options1"), frmOptions}}};
         frmKemlot->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
         const auto [item, w] = opened.value(window);
@@ -564,7 +567,7 @@ void TestKeyboard::keyHeldIntoTheResultLeavesItShown()
     const RepeatCounter repeats;
     HeldKey held{Qt::Key(key)}; // the last press brings up the result
     QVERIFY(QTest::qWaitForWindowActive(frmWin));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(frmWin->btnOK));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(control<QPushButton>(*frmWin, "btnOK")));
     held.holdFor(800);
     held.release();
     QVERIFY(repeats.repeats > 0);
@@ -663,17 +666,17 @@ void TestKeyboard::repeatPairsArrivingApartRepeatInTheirWindow()
     const bool field = where == "name field";
     const Qt::Key key = field ? Qt::Key_Backspace : Qt::Key_Down;
     if (field) {
-        frmKemlot->N1->trigger();
+        control<QAction>(*frmKemlot, "N1")->trigger();
         QVERIFY(QTest::qWaitForWindowActive(frmName));
-        QTRY_VERIFY(frmName->edtName1->hasSelectedText()); // as it shows
-        frmName->edtName1->setText(QString(20, 'x'));
-        frmName->edtName1->setFocus();
-        frmName->edtName1->end(false);
+        QTRY_VERIFY(control<QLineEdit>(*frmName, "edtName1")->hasSelectedText()); // as it shows
+        control<QLineEdit>(*frmName, "edtName1")->setText(QString(20, 'x'));
+        control<QLineEdit>(*frmName, "edtName1")->setFocus();
+        control<QLineEdit>(*frmName, "edtName1")->end(false);
     } else {
-        frmKemlot->LastGame1->trigger();
+        control<QAction>(*frmKemlot, "LastGame1")->trigger();
         QVERIFY(QTest::qWaitForWindowActive(frmStat));
-        frmStat->ListView1->setFocus();
-        frmStat->ListView1->setCurrentCell(0, 0);
+        control<QTableWidget>(*frmStat, "ListView1")->setFocus();
+        control<QTableWidget>(*frmStat, "ListView1")->setCurrentCell(0, 0);
     }
     QWidget *const front = QApplication::activeWindow();
     QVERIFY(front);
@@ -734,9 +737,9 @@ void TestKeyboard::repeatPairsArrivingApartRepeatInTheirWindow()
     }
     QCOMPARE(QApplication::activeWindow(), front);
     if (field)
-        QCOMPARE(frmName->edtName1->text(), QString(20 - 1 - pairs, 'x'));
+        QCOMPARE(control<QLineEdit>(*frmName, "edtName1")->text(), QString(20 - 1 - pairs, 'x'));
     else
-        QCOMPARE(frmStat->ListView1->currentRow(), 1 + pairs);
+        QCOMPARE(control<QTableWidget>(*frmStat, "ListView1")->currentRow(), 1 + pairs);
 }
 
 void TestKeyboard::keysRightAfterTheEndOfAMatchAnswerNothing_data()
@@ -769,7 +772,7 @@ void TestKeyboard::keysRightAfterTheEndOfAMatchAnswerNothing()
     QVERIFY(!front || !front->isVisible());
     if (!saved) {
         QVERIFY(QTest::qWaitForWindowActive(frmWin));
-        QTest::mouseClick(frmWin->btnOK, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*frmWin, "btnOK"), Qt::LeftButton);
     }
     QVERIFY(!frmWin->isVisible());
 

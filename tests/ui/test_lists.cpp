@@ -65,11 +65,11 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 QTableWidget &statList()
 {
-    return *frmStat->ListView1;
+    return *control<QTableWidget>(*frmStat, "ListView1");
 }
 QTableWidget &recordsList()
 {
-    return *frmRecords->ListView1;
+    return *control<QTableWidget>(*frmRecords, "ListView1");
 }
 
 } // namespace
@@ -116,20 +116,20 @@ void TestLists::listsAreLaidOutAsTheirForms()
         QString text;
     };
     const Control controls[] = {
-        {frmStat->ListView1, {8, 8, 169, 177}, {}},
-        {frmStat->btnOK, {56, 240, 75, 25}, "OK"},
-        {frmStat->GroupBox1, {8, 192, 169, 41}, "Game"},
-        {frmStat->RadioButton1, {16, 16, 57, 17}, "Old"},
-        {frmStat->RadioButton2, {96, 16, 57, 17}, "Now"},
-        {frmRecords->ListView1, {8, 8, 169, 163}, {}},
-        {frmRecords->Button1, {56, 272, 75, 25}, "OK"},
-        {frmRecords->GroupBox1, {9, 176, 168, 41}, "Speed"},
-        {frmRecords->RadioButton1, {8, 16, 49, 17}, "Hard"},
-        {frmRecords->RadioButton2, {56, 16, 57, 17}, "medium"},
-        {frmRecords->RadioButton3, {120, 16, 41, 17}, "easy"},
-        {frmRecords->GroupBox2, {40, 224, 105, 41}, ""},
-        {frmRecords->RadioButton4, {8, 16, 41, 17}, "Best"},
-        {frmRecords->RadioButton5, {56, 16, 41, 17}, "Lose"},
+        {control<QTableWidget>(*frmStat, "ListView1"), {8, 8, 169, 177}, {}},
+        {control<QPushButton>(*frmStat, "btnOK"), {56, 240, 75, 25}, "OK"},
+        {control<QGroupBox>(*frmStat, "GroupBox1"), {8, 192, 169, 41}, "Game"},
+        {control<QRadioButton>(*frmStat, "RadioButton1"), {16, 16, 57, 17}, "Old"},
+        {control<QRadioButton>(*frmStat, "RadioButton2"), {96, 16, 57, 17}, "Now"},
+        {control<QTableWidget>(*frmRecords, "ListView1"), {8, 8, 169, 163}, {}},
+        {control<QPushButton>(*frmRecords, "Button1"), {56, 272, 75, 25}, "OK"},
+        {control<QGroupBox>(*frmRecords, "GroupBox1"), {9, 176, 168, 41}, "Speed"},
+        {control<QRadioButton>(*frmRecords, "RadioButton1"), {8, 16, 49, 17}, "Hard"},
+        {control<QRadioButton>(*frmRecords, "RadioButton2"), {56, 16, 57, 17}, "medium"},
+        {control<QRadioButton>(*frmRecords, "RadioButton3"), {120, 16, 41, 17}, "easy"},
+        {control<QGroupBox>(*frmRecords, "GroupBox2"), {40, 224, 105, 41}, ""},
+        {control<QRadioButton>(*frmRecords, "RadioButton4"), {8, 16, 41, 17}, "Best"},
+        {control<QRadioButton>(*frmRecords, "RadioButton5"), {56, 16, 41, 17}, "Lose"},
     };
     for (const Control &c : controls) {
         QCOMPARE(c.widget->geometry(), c.geometry);
@@ -138,9 +138,9 @@ void TestLists::listsAreLaidOutAsTheirForms()
         if (auto *group = qobject_cast<QGroupBox *>(c.widget))
             QCOMPARE(group->title(), c.text);
     }
-    QVERIFY(frmStat->RadioButton2->isChecked());
-    QVERIFY(frmRecords->RadioButton1->isChecked());
-    QVERIFY(frmRecords->RadioButton4->isChecked());
+    QVERIFY(control<QRadioButton>(*frmStat, "RadioButton2")->isChecked());
+    QVERIFY(control<QRadioButton>(*frmRecords, "RadioButton1")->isChecked());
+    QVERIFY(control<QRadioButton>(*frmRecords, "RadioButton4")->isChecked());
 
     QCOMPARE(titles(statList()), (QStringList{"N", "Player1", "Player2"}));
     QCOMPARE(column(statList(), 0), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "S"}));
@@ -164,7 +164,7 @@ void TestLists::listsAreLaidOutAsTheirForms()
     QVERIFY(!recordsList().verticalScrollBar()->isVisible());
 
     // Read-only: a double click opens no editor.
-    frmKemlot->Records1->trigger();
+    control<QAction>(*frmKemlot, "Records1")->trigger();
     const QRect cell = recordsList().visualRect(recordsList().model()->index(0, 1));
     QTest::mouseDClick(recordsList().viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(recordsList().findChildren<QLineEdit *>().size(), 0);
@@ -173,14 +173,14 @@ void TestLists::listsAreLaidOutAsTheirForms()
 void TestLists::statisticsBeforeAnyMatch()
 {
     Program program;
-    frmKemlot->LastGame1->trigger();
+    control<QAction>(*frmKemlot, "LastGame1")->trigger();
     QVERIFY(frmStat->isVisible());
     QCOMPARE(titles(statList()), (QStringList{"N", "Player1", "Player2"}));
     QCOMPARE(column(statList(), 1), repeated("0", 11));
     QCOMPARE(column(statList(), 2), repeated("0", 11));
 
-    QTest::mouseClick(frmStat->RadioButton1, Qt::LeftButton);
-    QVERIFY(frmStat->RadioButton1->isChecked());
+    QTest::mouseClick(control<QRadioButton>(*frmStat, "RadioButton1"), Qt::LeftButton);
+    QVERIFY(control<QRadioButton>(*frmStat, "RadioButton1")->isChecked());
     QCOMPARE(titles(statList()), (QStringList{"N", "", ""}));
     QCOMPARE(column(statList(), 1), repeated("0", 11));
 }
@@ -189,7 +189,7 @@ void TestLists::statisticsFollowTheMatchLive()
 {
     Program program;
     QVERIFY(showAndActivate(*frmKemlot));
-    frmKemlot->LastGame1->trigger();
+    control<QAction>(*frmKemlot, "LastGame1")->trigger();
     frmKemlot->game().StartMatch("Anna", "Boris");
     QVERIFY(pressAt(kemlot::Player1Key, 20));
     QVERIFY(pressAt(kemlot::Player1Key, 30));
@@ -206,7 +206,7 @@ void TestLists::statisticsFollowTheMatchLive()
 void TestLists::statisticsSumsIgnoreThe333Rule()
 {
     Program program;
-    frmKemlot->LastGame1->trigger();
+    control<QAction>(*frmKemlot, "LastGame1")->trigger();
     frmKemlot->game().StartMatch("Anna", "Boris");
     QVERIFY(playMatch({85, 85, 85, 78, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
     QCOMPARE(program.state().Score1, 6);
@@ -222,51 +222,51 @@ void TestLists::statisticsWithOldChecked()
     frmKemlot->game().StartMatch("Carl", "Dora");
     QVERIFY(pressAt(kemlot::Player1Key, 5));
 
-    frmKemlot->LastGame1->trigger();
-    QTest::mouseClick(frmStat->RadioButton1, Qt::LeftButton);
+    control<QAction>(*frmKemlot, "LastGame1")->trigger();
+    QTest::mouseClick(control<QRadioButton>(*frmStat, "RadioButton1"), Qt::LeftButton);
     QCOMPARE(titles(statList()), (QStringList{"N", "Anna", "Boris"}));
     QCOMPARE(statList().item(10, 1)->text(), "10");
 
     // From the menu: the current match under the current names, "Old" stays checked.
-    frmKemlot->LastGame1->trigger();
-    QVERIFY(frmStat->RadioButton1->isChecked());
+    control<QAction>(*frmKemlot, "LastGame1")->trigger();
+    QVERIFY(control<QRadioButton>(*frmStat, "RadioButton1")->isChecked());
     QCOMPARE(titles(statList()), (QStringList{"N", "Carl", "Dora"}));
     QCOMPARE(statList().item(0, 1)->text(), "5");
 
     // Presses do not refresh it, nor does a click on the checked "Old".
     QVERIFY(pressAt(kemlot::Player1Key, 6));
-    QTest::mouseClick(frmStat->RadioButton1, Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(*frmStat, "RadioButton1"), Qt::LeftButton);
     QCOMPARE(statList().item(1, 1)->text(), "0");
     QCOMPARE(titles(statList()), (QStringList{"N", "Carl", "Dora"}));
 
     // "Now" then "Old" shows the match before again.
-    QTest::mouseClick(frmStat->RadioButton2, Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(*frmStat, "RadioButton2"), Qt::LeftButton);
     QCOMPARE(statList().item(1, 1)->text(), "6");
-    QTest::mouseClick(frmStat->RadioButton1, Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(*frmStat, "RadioButton1"), Qt::LeftButton);
     QCOMPARE(titles(statList()), (QStringList{"N", "Anna", "Boris"}));
     QCOMPARE(statList().item(0, 2)->text(), "2");
 
     // A start refused for equal names still refreshes "Old".
     frmKemlot->game().StopMatch();
     statList().item(0, 2)->setText("mark");
-    frmName->edtName1->setText("Same");
-    frmName->edtName2->setText("Same");
-    QTest::mouseClick(frmName->btnStart, Qt::LeftButton);
+    control<QLineEdit>(*frmName, "edtName1")->setText("Same");
+    control<QLineEdit>(*frmName, "edtName2")->setText("Same");
+    QTest::mouseClick(control<QPushButton>(*frmName, "btnStart"), Qt::LeftButton);
     QCOMPARE(statList().item(0, 2)->text(), "2");
 }
 
 void TestLists::statisticsStayUntouchedWhileHidden()
 {
     Program program;
-    frmKemlot->LastGame1->trigger();
-    QTest::mouseClick(frmStat->btnOK, Qt::LeftButton);
+    control<QAction>(*frmKemlot, "LastGame1")->trigger();
+    QTest::mouseClick(control<QPushButton>(*frmStat, "btnOK"), Qt::LeftButton);
     QVERIFY(!frmStat->isVisible());
     frmKemlot->game().StartMatch("Anna", "Boris");
     QVERIFY(pressAt(kemlot::Player1Key, 9));
     // Kept from before it was hidden; stale until the next refresh.
     QCOMPARE(titles(statList()), (QStringList{"N", "Player1", "Player2"}));
     QCOMPARE(statList().item(0, 1)->text(), "0");
-    frmKemlot->LastGame1->trigger();
+    control<QAction>(*frmKemlot, "LastGame1")->trigger();
     QCOMPARE(statList().item(0, 1)->text(), "9");
 }
 
@@ -277,24 +277,26 @@ void TestLists::tabReachesEachChoiceAtItsCheckedButton()
 {
     Program program;
     QVERIFY(showAndActivate(*frmKemlot));
-    frmKemlot->LastGame1->trigger();
+    control<QAction>(*frmKemlot, "LastGame1")->trigger();
     QVERIFY(QTest::qWaitForWindowActive(frmStat));
-    frmStat->ListView1->setFocus();
-    QVERIFY(frmStat->RadioButton2->isChecked()); // "Now"
+    control<QTableWidget>(*frmStat, "ListView1")->setFocus();
+    QVERIFY(control<QRadioButton>(*frmStat, "RadioButton2")->isChecked()); // "Now"
     type(Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), frmStat->RadioButton2);
+    QCOMPARE(QApplication::focusWidget(), control<QRadioButton>(*frmStat, "RadioButton2"));
     type(Qt::Key_Up); // to "Old"
-    QVERIFY(frmStat->RadioButton1->isChecked());
+    QVERIFY(control<QRadioButton>(*frmStat, "RadioButton1")->isChecked());
     type(Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), frmStat->btnOK);
+    QCOMPARE(QApplication::focusWidget(), control<QPushButton>(*frmStat, "btnOK"));
     type(Qt::Key_Backtab);
-    QCOMPARE(QApplication::focusWidget(), frmStat->RadioButton1);
+    QCOMPARE(QApplication::focusWidget(), control<QRadioButton>(*frmStat, "RadioButton1"));
 
-    frmKemlot->Records1->trigger();
+    control<QAction>(*frmKemlot, "Records1")->trigger();
     QVERIFY(QTest::qWaitForWindowActive(frmRecords));
-    frmRecords->RadioButton5->setChecked(true); // "Lose"
-    frmRecords->ListView1->setFocus();
-    const QList<QWidget *> round{frmRecords->RadioButton1, frmRecords->RadioButton5, frmRecords->Button1};
+    control<QRadioButton>(*frmRecords, "RadioButton5")->setChecked(true); // "Lose"
+    control<QTableWidget>(*frmRecords, "ListView1")->setFocus();
+    const QList<QWidget *> round{control<QRadioButton>(*frmRecords, "RadioButton1"),
+                                 control<QRadioButton>(*frmRecords, "RadioButton5"),
+                                 control<QPushButton>(*frmRecords, "Button1")};
     for (QWidget *next : round) {
         type(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -304,11 +306,11 @@ void TestLists::tabReachesEachChoiceAtItsCheckedButton()
 void TestLists::recordsWithoutAFile()
 {
     Program program;
-    frmKemlot->Records1->trigger();
+    control<QAction>(*frmKemlot, "Records1")->trigger();
     QVERIFY(frmRecords->isVisible());
     QCOMPARE(column(recordsList(), 1), repeated("Unknown", 10));
     QCOMPARE(column(recordsList(), 2), repeated("0", 10));
-    QTest::mouseClick(frmRecords->RadioButton5, Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(*frmRecords, "RadioButton5"), Qt::LeftButton);
     QCOMPARE(column(recordsList(), 1), repeated("Unknown", 10));
     QCOMPARE(column(recordsList(), 2), repeated("999", 10));
 }
@@ -321,45 +323,45 @@ void TestLists::recordsSelectionShowsItsTableAtOnce()
         for (int s = 0; s < 10; ++s)
             tables[t][s] = {kemlot::toCp1251(QStringLiteral("Таб%1").arg(t + 1)), (t + 1) * 100 + s};
     QVERIFY(writeFile(program.recordsPath(), kemlot::encodeRecordTables(tables)));
-    frmKemlot->Records1->trigger();
+    control<QAction>(*frmKemlot, "Records1")->trigger();
     QCOMPARE(recordsList().item(0, 1)->text(), QStringLiteral("Таб1"));
 
-    QTest::mouseClick(frmRecords->RadioButton2, Qt::LeftButton); // medium
+    QTest::mouseClick(control<QRadioButton>(*frmRecords, "RadioButton2"), Qt::LeftButton); // medium
     QCOMPARE(recordsList().item(0, 1)->text(), QStringLiteral("Таб2"));
-    QTest::mouseClick(frmRecords->RadioButton5, Qt::LeftButton); // Lose
+    QTest::mouseClick(control<QRadioButton>(*frmRecords, "RadioButton5"), Qt::LeftButton); // Lose
     QCOMPARE(recordsList().item(0, 1)->text(), QStringLiteral("Таб5"));
     QCOMPARE(column(recordsList(), 2),
              (QStringList{"500", "501", "502", "503", "504", "505", "506", "507", "508", "509"}));
-    QTest::mouseClick(frmRecords->RadioButton3, Qt::LeftButton); // easy
+    QTest::mouseClick(control<QRadioButton>(*frmRecords, "RadioButton3"), Qt::LeftButton); // easy
     QCOMPARE(recordsList().item(9, 2)->text(), "609");
-    QTest::mouseClick(frmRecords->RadioButton4, Qt::LeftButton); // Best
+    QTest::mouseClick(control<QRadioButton>(*frmRecords, "RadioButton4"), Qt::LeftButton); // Best
     QCOMPARE(recordsList().item(9, 2)->text(), "309");
 }
 
 void TestLists::recordsClickOnTheCheckedButtonDoesNothing()
 {
     Program program;
-    frmKemlot->Records1->trigger();
+    control<QAction>(*frmKemlot, "Records1")->trigger();
     QCOMPARE(recordsList().item(0, 1)->text(), "Unknown");
     // The file changes behind the window's back.
     kemlot::RecordTables tables = kemlot::defaultRecordTables();
     tables[0][0] = {"Sneaky", 5};
     tables[3][0] = {"Sneaky", 5};
     QVERIFY(writeFile(program.recordsPath(), kemlot::encodeRecordTables(tables)));
-    QTest::mouseClick(frmRecords->RadioButton1, Qt::LeftButton);
-    QTest::mouseClick(frmRecords->RadioButton4, Qt::LeftButton);
-    QVERIFY(frmRecords->RadioButton1->isChecked());
+    QTest::mouseClick(control<QRadioButton>(*frmRecords, "RadioButton1"), Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(*frmRecords, "RadioButton4"), Qt::LeftButton);
+    QVERIFY(control<QRadioButton>(*frmRecords, "RadioButton1")->isChecked());
     QCOMPARE(recordsList().item(0, 1)->text(), "Unknown");
     // A real change of selection reads the file once more.
-    QTest::mouseClick(frmRecords->RadioButton5, Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(*frmRecords, "RadioButton5"), Qt::LeftButton);
     QCOMPARE(recordsList().item(0, 1)->text(), "Sneaky");
 }
 
 void TestLists::recordsWindowUpdatesAtTheEndOfAMatch()
 {
     Program program;
-    frmKemlot->Records1->trigger();
-    QTest::mouseClick(frmRecords->RadioButton5, Qt::LeftButton);
+    control<QAction>(*frmKemlot, "Records1")->trigger();
+    QTest::mouseClick(control<QRadioButton>(*frmRecords, "RadioButton5"), Qt::LeftButton);
     frmKemlot->game().StartMatch(kemlot::toCp1251(QStringLiteral("Аня")), "Boris");
     QVERIFY(playMatch({3, 3, 3, 3, 3, 3, 3, 3, 3, 3}, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4}));
     QCOMPARE(column(recordsList(), 1).mid(0, 3), (QStringList{QStringLiteral("Аня"), "Boris", "Unknown"}));
@@ -370,7 +372,7 @@ void TestLists::recordsWindowUpdatesAtTheEndOfAMatch()
     frmKemlot->game().StartMatch("Carl", "Dora");
     QVERIFY(playMatch({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
     QCOMPARE(recordsList().item(0, 1)->text(), QStringLiteral("Аня"));
-    frmKemlot->Records1->trigger();
+    control<QAction>(*frmKemlot, "Records1")->trigger();
     QCOMPARE(column(recordsList(), 1).mid(0, 2), (QStringList{"Carl", "Dora"}));
 }
 
@@ -381,12 +383,12 @@ void TestLists::recordsFromADamagedFile()
     tables[0][0] = {"Whole", 42};
     QByteArray bytes = kemlot::encodeRecordTables(tables).left(4 * (2 + 5 + 2 + 7 + 1)); // cut in entry 3
     QVERIFY(writeFile(program.recordsPath(), bytes));
-    frmKemlot->Records1->trigger();
+    control<QAction>(*frmKemlot, "Records1")->trigger();
     QCOMPARE(column(recordsList(), 1), (QStringList{"Whole"} + repeated("Unknown", 9)));
     QCOMPARE(recordsList().item(0, 2)->text(), "42");
 
     QVERIFY(writeFile(program.recordsPath(), QByteArray(5000, '\xff')));
-    QTest::mouseClick(frmRecords->RadioButton2, Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(*frmRecords, "RadioButton2"), Qt::LeftButton);
     QCOMPARE(column(recordsList(), 1), repeated("Unknown", 10));
 }
 
@@ -396,7 +398,7 @@ void TestLists::failedSaveIsToldAndTheRecordsStayAsTheFileHasThem()
     frmKemlot->game().StartMatch("Kept", "Also");
     QVERIFY(playMatch({3, 3, 3, 3, 3, 3, 3, 3, 3, 3}, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4}));
     QVERIFY(shownMessages().isEmpty());
-    QTest::mouseClick(frmWin->btnOK, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*frmWin, "btnOK"), Qt::LeftButton);
     QVERIFY(QFile::setPermissions(program.recordsPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     QFile file(program.recordsPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -404,18 +406,18 @@ void TestLists::failedSaveIsToldAndTheRecordsStayAsTheFileHasThem()
     file.close();
 
     QVERIFY(showAndActivate(*frmKemlot));
-    frmKemlot->Records1->trigger();
+    control<QAction>(*frmKemlot, "Records1")->trigger();
     // Its activation is through before the match ends: the result is shown
     // over it and takes the keyboard after the message, never before.
     QVERIFY(QTest::qWaitForWindowActive(frmRecords));
-    QTest::mouseClick(frmRecords->RadioButton5, Qt::LeftButton);
+    QTest::mouseClick(control<QRadioButton>(*frmRecords, "RadioButton5"), Qt::LeftButton);
     frmKemlot->game().StartMatch("Lost", "Gone");
     QVERIFY(playMatch({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
 
     // The match ended as any other ...
     QVERIFY(!program.state().Playing);
     QVERIFY(frmWin->isVisible());
-    QCOMPARE(frmWin->Label1->text(), QStringLiteral("Победила Дружба!"));
+    QCOMPARE(control<QLabel>(*frmWin, "Label1")->text(), QStringLiteral("Победила Дружба!"));
     // ... the records window shows what the file holds, which is what it held ...
     QCOMPARE(column(recordsList(), 1).mid(0, 3), (QStringList{"Kept", "Also", "Unknown"}));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -443,7 +445,7 @@ void TestLists::failedSaveIsToldAndTheRecordsStayAsTheFileHasThem()
     QVERIFY(QTest::qWaitForWindowActive(frmWin));
 
     // Every failed save says so once more.
-    QTest::mouseClick(frmWin->btnOK, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*frmWin, "btnOK"), Qt::LeftButton);
     frmKemlot->game().StartMatch("Lost", "Again");
     QVERIFY(playMatch({1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
     QCOMPARE(shownMessages().size(), 1);
@@ -480,18 +482,19 @@ void TestLists::namesFromTheCodePagesUpperHalfShowAsTyped()
     QVERIFY(showAndActivate(*frmKemlot));
     type(Qt::Key_A, Qt::ControlModifier);
     QVERIFY(QTest::qWaitForWindowActive(frmName));
-    QTRY_VERIFY(frmName->edtName1->hasSelectedText());
+    QTRY_VERIFY(control<QLineEdit>(*frmName, "edtName1")->hasSelectedText());
     typeText(name1);
     type(Qt::Key_Tab);
     typeText(name2);
     type(Qt::Key_Return);
     QVERIFY(program.state().Playing);
-    QCOMPARE(frmKemlot->Label1->text(), name1 + " (10)");
-    QCOMPARE(frmKemlot->Label2->text(), name2 + " (10)");
-    frmKemlot->LastGame1->trigger();
+    QCOMPARE(control<QLabel>(*frmKemlot, "Label1")->text(), name1 + " (10)");
+    QCOMPARE(control<QLabel>(*frmKemlot, "Label2")->text(), name2 + " (10)");
+    control<QAction>(*frmKemlot, "LastGame1")->trigger();
     QCOMPARE(titles(statList()).mid(1, 2), (QStringList{name1, name2}));
-    frmKemlot->Records1->trigger();
-    QTest::mouseClick(frmRecords->RadioButton5, Qt::LeftButton); // "Lose": every result goes in
+    control<QAction>(*frmKemlot, "Records1")->trigger();
+    QTest::mouseClick(control<QRadioButton>(*frmRecords, "RadioButton5"),
+                      Qt::LeftButton); // "Lose": every result goes in
     QVERIFY(playMatch({3, 3, 3, 3, 3, 3, 3, 3, 3, 3}, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4}));
     QCOMPARE(column(recordsList(), 1).mid(0, 2), (QStringList{name1, name2}));
     const kemlot::RecordTables tables = kemlot::LoadRecordTables(program.recordsPath());

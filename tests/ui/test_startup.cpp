@@ -150,13 +150,13 @@ void TestStartup::splashPlaysItsSequence()
     QCOMPARE(frmSplScr->size(), QSize(128, 147));
     QVERIFY(frmSplScr->windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(frmSplScr->windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(frmSplScr->Image1->geometry(), QRect(0, 0, 128, 128));
-    QCOMPARE(frmSplScr->Image1->pixmap().size(), QSize(128, 128));
-    QCOMPARE(frmSplScr->StatusBar1->geometry(), QRect(0, 128, 128, 19));
-    QCOMPARE(frmSplScr->Panel1->width(), 25);
-    QCOMPARE(frmSplScr->Panel1->text(), "load");
-    QCOMPARE(frmSplScr->Panel2->text(), ".\\");
-    QCOMPARE(frmSplScr->Panel2->geometry().right(), 127);
+    QCOMPARE(control<QLabel>(*frmSplScr, "Image1")->geometry(), QRect(0, 0, 128, 128));
+    QCOMPARE(control<QLabel>(*frmSplScr, "Image1")->pixmap().size(), QSize(128, 128));
+    QCOMPARE(control<QFrame>(*frmSplScr, "StatusBar1")->geometry(), QRect(0, 128, 128, 19));
+    QCOMPARE(control<QLabel>(*frmSplScr, "Panel1")->width(), 25);
+    QCOMPARE(control<QLabel>(*frmSplScr, "Panel1")->text(), "load");
+    QCOMPARE(control<QLabel>(*frmSplScr, "Panel2")->text(), ".\\");
+    QCOMPARE(control<QLabel>(*frmSplScr, "Panel2")->geometry().right(), 127);
 
     QVERIFY(showAndActivate(*frmSplScr));
     const QMap<int, QString> expected{
@@ -175,8 +175,8 @@ void TestStartup::splashPlaysItsSequence()
     for (int tick = 1; tick * tickMs <= 12000; ++tick) {
         frmSplScr->Timer1Timer();
         shown = expected.value(tick, shown);
-        QCOMPARE(frmSplScr->Panel2->text(), shown);
-        QCOMPARE(frmSplScr->Panel1->text(), "load");
+        QCOMPARE(control<QLabel>(*frmSplScr, "Panel2")->text(), shown);
+        QCOMPARE(control<QLabel>(*frmSplScr, "Panel1")->text(), "load");
         QCOMPARE(frmKemlot->isVisible(), tick * tickMs >= 5000);
         QCOMPARE(frmSplScr->isVisible(), tick * tickMs < 10000);
         if (tick * tickMs == 5000)
@@ -191,16 +191,17 @@ void TestStartup::clickOnThePictureEndsTheSplashAtTheNextTick()
     QVERIFY(showAndActivate(*frmSplScr));
     for (int tick = 1; tick <= 10; ++tick)
         frmSplScr->Timer1Timer();
-    QTest::mouseClick(frmSplScr->Image1, Qt::LeftButton, {}, QPoint(60, 60));
+    QTest::mouseClick(control<QLabel>(*frmSplScr, "Image1"), Qt::LeftButton, {}, QPoint(60, 60));
     QVERIFY(frmSplScr->isVisible());
     QVERIFY(!frmKemlot->isVisible());
     frmSplScr->Timer1Timer();
     QVERIFY(frmKemlot->isVisible());
     QVERIFY(!frmSplScr->isVisible());
-    QCOMPARE(frmSplScr->Panel2->text(), ".\\keyboard.drv"); // no tick between 11 and the end ran
-    frmSplScr->Timer1Timer();                               // a tick after the end brings nothing back
+    QCOMPARE(control<QLabel>(*frmSplScr, "Panel2")->text(),
+             ".\\keyboard.drv"); // no tick between 11 and the end ran
+    frmSplScr->Timer1Timer();    // a tick after the end brings nothing back
     QVERIFY(!frmSplScr->isVisible());
-    QCOMPARE(frmSplScr->Panel2->text(), ".\\keyboard.drv");
+    QCOMPARE(control<QLabel>(*frmSplScr, "Panel2")->text(), ".\\keyboard.drv");
     QVERIFY(!frmSplScr->Timer1.isActive()); // nothing is left for it to do
     QVERIFY(QTest::qWaitForWindowActive(frmKemlot));
 
@@ -227,23 +228,23 @@ void TestStartup::splashTimerRunsOnItsOwn()
     Program program(true);
     QVERIFY(frmSplScr->Timer1.isActive());
     QCOMPARE(frmSplScr->Timer1.interval(), 100); // a tick every tenth of a second
-    QTRY_COMPARE_WITH_TIMEOUT(frmSplScr->Panel2->text(), ".\\autoexec.bat", 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(control<QLabel>(*frmSplScr, "Panel2")->text(), ".\\autoexec.bat", 1000);
 }
 
 void TestStartup::helpWindowShowsTheRules()
 {
     Program program;
-    frmKemlot->Help1->trigger();
+    control<QAction>(*frmKemlot, "Help1")->trigger();
     QVERIFY(frmHelp->isVisible());
     QCOMPARE(frmHelp->windowTitle(), "Help (Vusk Tolmar)");
     QCOMPARE(frmHelp->size(), QSize(265, 217));
-    QCOMPARE(frmHelp->RichEdit1->geometry(), QRect(8, 8, 249, 169));
-    QCOMPARE(frmHelp->Button1->geometry(), QRect(96, 184, 75, 25));
-    QVERIFY(frmHelp->RichEdit1->isReadOnly());
-    QCOMPARE(frmHelp->RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(control<QTextEdit>(*frmHelp, "RichEdit1")->geometry(), QRect(8, 8, 249, 169));
+    QCOMPARE(control<QPushButton>(*frmHelp, "Button1")->geometry(), QRect(96, 184, 75, 25));
+    QVERIFY(control<QTextEdit>(*frmHelp, "RichEdit1")->isReadOnly());
+    QCOMPARE(control<QTextEdit>(*frmHelp, "RichEdit1")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     // In the Tab order, and a caret the arrows move.
-    QCOMPARE(frmHelp->RichEdit1->focusPolicy(), Qt::StrongFocus);
-    QVERIFY(frmHelp->RichEdit1->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    QCOMPARE(control<QTextEdit>(*frmHelp, "RichEdit1")->focusPolicy(), Qt::StrongFocus);
+    QVERIFY(control<QTextEdit>(*frmHelp, "RichEdit1")->textInteractionFlags() & Qt::TextSelectableByKeyboard);
     const QStringList lines{
         "Vusk Tolmar v1.0  ",
         "---------------------------",
@@ -262,33 +263,35 @@ void TestStartup::helpWindowShowsTheRules()
         "4) If the player collects 333 points his sum ",
         "is nulled.",
     };
-    QCOMPARE(frmHelp->RichEdit1->toPlainText().split('\n'), lines);
-    QTest::mouseClick(frmHelp->Button1, Qt::LeftButton);
+    QCOMPARE(control<QTextEdit>(*frmHelp, "RichEdit1")->toPlainText().split('\n'), lines);
+    QTest::mouseClick(control<QPushButton>(*frmHelp, "Button1"), Qt::LeftButton);
     QVERIFY(!frmHelp->isVisible());
 }
 
 void TestStartup::aboutWindowTextBoxesDragInsteadOfSelecting()
 {
     Program program;
-    frmKemlot->About1->trigger();
+    control<QAction>(*frmKemlot, "About1")->trigger();
     QVERIFY(QTest::qWaitForWindowActive(frmAbout));
     QCOMPARE(frmAbout->windowTitle(), "About");
     QCOMPARE(frmAbout->size(), QSize(289, 142));
-    QCOMPARE(frmAbout->Image1->geometry(), QRect(8, 8, 128, 128));
-    QCOMPARE(frmAbout->Image1->pixmap().size(), QSize(128, 128));
-    QCOMPARE(frmAbout->Memo1->toPlainText(), "Vusk Tolmar\nversion 1.0");
-    QCOMPARE(frmAbout->Memo1->geometry(), QRect(152, 8, 121, 32));
-    QCOMPARE(frmAbout->Bevel1->geometry(), QRect(152, 40, 121, 2));
-    QCOMPARE(frmAbout->Memo2->toPlainText().section('\n', 0, 0), "Made by:");
-    QCOMPARE(frmAbout->Memo2->geometry(), QRect(152, 48, 121, 27));
-    QCOMPARE(frmAbout->Bevel2->geometry(), QRect(152, 80, 121, 2));
-    QCOMPARE(frmAbout->Memo3->geometry(), QRect(152, 88, 121, 17));
-    QCOMPARE(frmAbout->Button1->geometry(), QRect(184, 112, 65, 25));
-    QCOMPARE(frmAbout->Memo1->focusPolicy(), Qt::NoFocus);
-    QVERIFY(frmAbout->Memo2->focusPolicy() & Qt::TabFocus);
-    QVERIFY(frmAbout->Memo3->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(control<QLabel>(*frmAbout, "Image1")->geometry(), QRect(8, 8, 128, 128));
+    QCOMPARE(control<QLabel>(*frmAbout, "Image1")->pixmap().size(), QSize(128, 128));
+    QCOMPARE(control<QPlainTextEdit>(*frmAbout, "Memo1")->toPlainText(), "Vusk Tolmar\nversion 1.0");
+    QCOMPARE(control<QPlainTextEdit>(*frmAbout, "Memo1")->geometry(), QRect(152, 8, 121, 32));
+    QCOMPARE(control<QFrame>(*frmAbout, "Bevel1")->geometry(), QRect(152, 40, 121, 2));
+    QCOMPARE(control<QPlainTextEdit>(*frmAbout, "Memo2")->toPlainText().section('\n', 0, 0), "Made by:");
+    QCOMPARE(control<QPlainTextEdit>(*frmAbout, "Memo2")->geometry(), QRect(152, 48, 121, 27));
+    QCOMPARE(control<QFrame>(*frmAbout, "Bevel2")->geometry(), QRect(152, 80, 121, 2));
+    QCOMPARE(control<QPlainTextEdit>(*frmAbout, "Memo3")->geometry(), QRect(152, 88, 121, 17));
+    QCOMPARE(control<QPushButton>(*frmAbout, "Button1")->geometry(), QRect(184, 112, 65, 25));
+    QCOMPARE(control<QPlainTextEdit>(*frmAbout, "Memo1")->focusPolicy(), Qt::NoFocus);
+    QVERIFY(control<QPlainTextEdit>(*frmAbout, "Memo2")->focusPolicy() & Qt::TabFocus);
+    QVERIFY(control<QPlainTextEdit>(*frmAbout, "Memo3")->focusPolicy() & Qt::TabFocus);
 
-    for (QPlainTextEdit *memo : {frmAbout->Memo1, frmAbout->Memo2, frmAbout->Memo3}) {
+    for (QPlainTextEdit *memo :
+         {control<QPlainTextEdit>(*frmAbout, "Memo1"), control<QPlainTextEdit>(*frmAbout, "Memo2"),
+          control<QPlainTextEdit>(*frmAbout, "Memo3")}) {
         QVERIFY(memo->isReadOnly());
         QWidget *area = memo->viewport();
         QTest::mousePress(area, Qt::LeftButton, {}, QPoint(2, 5));
@@ -303,7 +306,7 @@ void TestStartup::aboutWindowTextBoxesDragInsteadOfSelecting()
         QVERIFY(!memo->textCursor().hasSelection());
         QVERIFY(!QGuiApplication::overrideCursor());
     }
-    QTest::mouseClick(frmAbout->Button1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*frmAbout, "Button1"), Qt::LeftButton);
     QVERIFY(!frmAbout->isVisible());
 }
 
