@@ -54,13 +54,14 @@ bool nearEnough(QPoint seen, QPoint rule, const QWidget &window)
     const int slack = r > 1 ? int(std::ceil(r / 2)) : 0;
     return std::abs(seen.x() - rule.x()) <= slack && std::abs(seen.y() - rule.y()) <= slack;
 }
-QByteArray twoPlaces(QPoint seen, QPoint rule)
+QByteArray twoPlaces(QPoint seen, QPoint rule, const char *what = "the rule's place")
 {
-    return QStringLiteral("seen at (%1,%2), the rule's place (%3,%4)")
+    return QStringLiteral("seen at (%1,%2), %5 (%3,%4)")
         .arg(seen.x())
         .arg(seen.y())
         .arg(rule.x())
         .arg(rule.y())
+        .arg(QLatin1String(what))
         .toUtf8();
 }
 
@@ -275,10 +276,19 @@ void TestPlacement::dialogsComeBackWhereTheyWereLeft()
     const QRect left = seenFrame(window);
     QVERIFY(seenScreen().contains(left));
     QVERIFY(close());
+    // A place the window manager chose may lie between Qt's whole logical
+    // pixels on a scaled screen; the program hands the server the device
+    // pixel, yet Qt's own, the nearest logical pixel, wins now and then
+    // (metacity). Where the program chose the place, it is Qt's own.
+    const auto sameFrame = [&](const QRect &seen) {
+        return seen.size() == left.size() &&
+               (dragged ? nearEnough(seen.topLeft(), left.topLeft(), window) : seen == left);
+    };
     for (int opening = 2; opening <= 3; ++opening) {
         QVERIFY(open());
         QTest::qWait(200);
-        QCOMPARE(seenFrame(window), left);
+        QVERIFY2(sameFrame(seenFrame(window)),
+                 twoPlaces(seenFrame(window).topLeft(), left.topLeft(), "left at"));
         QVERIFY(close());
     }
 }
