@@ -32,6 +32,9 @@
 //   --torn-write BYTES   the first write onto the records file writes at
 //                        most BYTES of it, and then the process is killed
 //                        (SIGKILL), as by a power cut inside the write
+//   --torn-restore BYTES the first sync of the records file fails, and the
+//                        write that puts their old bytes back writes at most
+//                        BYTES, then the process kills itself (SIGKILL)
 //   --fail-write         the first write onto the records file fails
 //                        (ENOSPC), as on a full disk
 //   --in FOLDER STEP N   goes into FOLDER, then N times into STEP, one
@@ -81,6 +84,8 @@ struct stat recordsFile = {};
 long tornAfter = -1;    // --torn-write: the bytes that reach the file
 bool failFirst = false; // --fail-write
 bool firstWrite = true;
+long tornRestore = -1; // --torn-restore: the bytes of the old ones put back that reach the file
+bool syncFailed = false;
 
 bool ontoRecords(int fd)
 {
@@ -88,20 +93,36 @@ bool ontoRecords(int fd)
     return ::fstat(fd, &st) == 0 && st.st_dev == recordsFile.st_dev && st.st_ino == recordsFile.st_ino;
 }
 
+void tear(int fd, const void *data, std::size_t size, off_t offset, long reach)
+{
+    const std::size_t part = std::min(size, std::size_t(reach));
+    if (part > 0 && ::pwrite(fd, data, part, offset) != ssize_t(part))
+        std::fprintf(stderr, "records_user: the torn write did not reach the file\n");
+    ::raise(SIGKILL);
+}
+
+int failingSync(int fd)
+{
+    if (!syncFailed && ontoRecords(fd)) {
+        syncFailed = true;
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
 ssize_t failingWrite(int fd, const void *data, std::size_t size, off_t offset)
 {
+    if (tornRestore >= 0 && syncFailed && ontoRecords(fd))
+        tear(fd, data, size, offset, tornRestore);
     if (firstWrite && ontoRecords(fd)) {
         firstWrite = false;
         if (failFirst) {
             errno = ENOSPC;
             return -1;
         }
-        if (tornAfter >= 0) {
-            const std::size_t part = std::min(size, std::size_t(tornAfter));
-            if (part > 0 && ::pwrite(fd, data, part, offset) != ssize_t(part))
-                std::fprintf(stderr, "records_user: the torn write did not reach the file\n");
-            ::raise(SIGKILL);
-        }
+        if (tornAfter >= 0)
+            tear(fd, data, size, offset, tornAfter);
     }
     return ::pwrite(fd, data, size, offset);
 }
@@ -114,6 +135,9 @@ bool takeOptions(int &argc, char *argv[])
     while (at < argc && std::strncmp(argv[at], "--", 2) == 0) {
         if (std::strcmp(argv[at], "--torn-write") == 0 && at + 1 < argc) {
             tornAfter = std::atol(argv[at + 1]);
+            at += 2;
+        } else if (std::strcmp(argv[at], "--torn-restore") == 0 && at + 1 < argc) {
+            tornRestore = std::atol(argv[at + 1]);
             at += 2;
         } else if (std::strcmp(argv[at], "--fail-write") == 0) {
             failFirst = true;
@@ -147,12 +171,14 @@ int main(int argc, char *argv[])
                      std::strerror(errno));
         return 2;
     }
-    if ((tornAfter >= 0 || failFirst) && argc > 2) {
+    if ((tornAfter >= 0 || failFirst || tornRestore >= 0) && argc > 2) {
         if (::stat(argv[2], &recordsFile) != 0) {
             std::fprintf(stderr, "records_user: no records file to fail: %s\n", std::strerror(errno));
             return 2;
         }
         kemlot::fileCalls().pwrite = failingWrite;
+        if (tornRestore >= 0)
+            kemlot::fileCalls().fsync = failingSync;
     }
     if (argc == 6 && std::strcmp(argv[1], "save") == 0) {
         const QString path = QString::fromLocal8Bit(argv[2]);

@@ -493,6 +493,7 @@ class TestCrashRecords : public QObject
 private Q_SLOTS:
     void killedSaveLeavesEveryMatchOnce_data();
     void killedSaveLeavesEveryMatchOnce();
+    void saveKilledWhilePuttingTheOldBytesBackLeavesEveryMatchOnce();
     void saveKilledInsideItsWriteLeavesEveryMatchOnce_data();
     void saveKilledInsideItsWriteLeavesEveryMatchOnce();
     void repairThatFailsKeepsTheJournalForTheNextGame();
@@ -599,6 +600,24 @@ void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
             found << where + ": " + wrong.join(QStringLiteral("; "));
     }
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+}
+
+// Ann's rewrite in place of Ben's records fails at its sync, and her game
+// is killed while it puts the old bytes back: the file is part old, part
+// new. Her next game makes it whole from her journal: every match once.
+void TestCrashRecords::saveKilledWhilePuttingTheOldBytesBackLeavesEveryMatchOnce()
+{
+    REQUIRE_ROOT();
+    for (const int part : {4, 512, 1024}) {
+        Case torn(Way::InPlace);
+        QVERIFY2(torn.ready.isEmpty(), qPrintable(torn.ready));
+        const Ran ran = run(userTool(), QStringList{"--torn-restore", QString::number(part)} +
+                                            finish(torn.records, torn.store, Killed, Ann));
+        QVERIFY2(ran.finished && ran.status == QProcess::CrashExit, ran.output.constData());
+        const QStringList wrong = torn.settle(false, false);
+        QVERIFY2(wrong.isEmpty(),
+                 qPrintable(QString::number(part) + ": " + wrong.join(QStringLiteral("; "))));
+    }
 }
 
 void TestCrashRecords::saveKilledInsideItsWriteLeavesEveryMatchOnce_data()

@@ -11,6 +11,7 @@
 #include "core/RecordsFormat.h"
 #include "support/Files.h"
 #include "support/Users.h"
+#include "support/Waiting.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -169,6 +170,7 @@ private Q_SLOTS:
     void failingDiskNeverSaysSaved_data();
     void failingDiskNeverSaysSaved();
     void shorterFileWhoseLastSyncFailsGetsItsOldLengthBack();
+    void rewriteThatCannotBePutBackIsDecidedOnce();
     void fileHeldByAnotherGameIsWaitedForAWhile();
     void leftoversOfKilledGamesGoWithTheNextSave();
     void leftoversInAHugeFolderGoOverTheNextSaves();
@@ -418,6 +420,39 @@ void TestSharedRecords::shorterFileWhoseLastSyncFailsGetsItsOldLengthBack()
     QCOMPARE(after.size(), before.size());
     QCOMPARE(after, before);
     QCOMPARE(LoadRecordTables(path)[0][9].Name, QByteArray(MaxNameLength, 'j'));
+}
+
+// A rewrite in place whose sync fails, and whose old bytes cannot be put
+// back either: the file may hold the new bytes or not. The match is kept
+// by the save's journal alone (the window says kept), and the next game
+// decides from the file's bytes: the match is in once, never twice.
+void TestSharedRecords::rewriteThatCannotBePutBackIsDecidedOnce()
+{
+    QVERIFY(SaveStat({"Earlier", 1}, {"Game", 2}, 2, path));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(path + ".second").constData()), 0);
+    const QString store = dir->filePath("state/kemlot");
+    SaveOutcome outcome;
+    {
+        FailingDisk disk;
+        FailingDisk::failFrom[1] = 3; // the journal's sync, the store's, then the records' fails
+        FailingDisk::failUntil[1] = 3;
+        FailingDisk::failFrom[0] = 3; // the journal and the new bytes are written, the old ones not
+        FailingDisk::failUntil[0] = 3;
+        outcome = saveWithWaiting({{{"Anna", 7}, {"Ben", 3}, 2}}, path, store);
+    }
+    QVERIFY(!outcome.status);
+    QVERIFY2(outcome.status.reason.contains("could not be written back"), qPrintable(outcome.status.reason));
+    QCOMPARE(outcome.keptIn, store);
+    QVERIFY(readWaiting(store, path).isEmpty()); // no entry beside the journal
+
+    QVERIFY(saveWithWaiting({{{"Cat", 5}, {"Dan", 6}, 2}}, path, store).status);
+    const RecordTables tables = LoadRecordTables(path);
+    const RecordTable &lose = tables[std::size_t(recordTableNumber(2, true) - 1)];
+    for (const QByteArray name : {"Anna", "Ben", "Cat", "Earlier"})
+        QCOMPARE(std::count_if(lose.begin(), lose.begin() + StoredSlots,
+                               [&](const TScoreRec &rec) { return rec.Name == name; }),
+                 1);
+    QCOMPARE(QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 // Another game holds the file longer than any save takes: the save waits a
