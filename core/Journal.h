@@ -16,11 +16,12 @@
 // first writes a journal of its own in the store ("c.", the records key's
 // hash, six letters of chance): the records file's identity, the way of
 // writing, the new file's identity and name, the names of the entries it
-// carries, the old bytes and the new ones. The new file, and its folder
+// carries, the save's own matches, the old bytes and the new ones. The new file, and its folder
 // where that is on another file system than the store, is synced before
 // the journal names it; the journal and the store are synced before the
 // records are touched. The save holds the journal's lock while it lives.
-// Entries are never renamed or changed.
+// Nothing marks an entry as carried: entries are never renamed or changed
+// for a save.
 //
 // Commit. The rename, or the rewrite synced, is the commit. After it the
 // carried entries go and the store is synced; then the journal goes. A
@@ -34,17 +35,20 @@
 //  - Still the file the save wrote: the new file's identity in the
 //    records' place: in; the old file's: not in. Rewritten in place, the
 //    bytes decide: the new ones (with what a longer old file left after
-//    them, which is cut): in; the old ones: not in; part new and part old
-//    (killed inside the write): the write is finished, in, and where that
-//    fails the journal and its entries stay and the save fails.
+//    them, which is cut): in; the old ones: not in; every byte the one's or
+//    the other's (killed inside the write, or while the old bytes were put
+//    back): the write is finished, in, and where that fails the journal
+//    and its entries stay and the save fails. A save that could not put
+//    the old bytes back leaves its journal so, and its match is kept by it.
 //  - Anything else: another game has saved since, and a later save only
 //    inserts results and pushes others down. Where the tables could have
 //    come from the new bytes by later saves, or, for a rewrite in place,
 //    from the bytes as a write cut part way left them (another user's game
 //    may have read those), nobody can know whether the killed save's
-//    matches are in: the player is told which, and they are never saved
-//    again. Where they could have come only from the old bytes: not in.
-//    Where from neither (the file reset or edited): told, as for the first.
+//    matches are in: they become entries of their own kind ("u.") until the
+//    players are told which, and are never saved again. Where they could
+//    have come only from the old bytes: not in. Where from neither (the
+//    file reset or edited): told, as for the first.
 //  An identity without a birth time (a file system that keeps none) tells
 //  no new file from a later one that got its inode number: a new file's
 //  place is then told by the tables alone.
