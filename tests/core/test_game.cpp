@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,6 +98,7 @@ private Q_SLOTS:
     void waitingResultsOutliveTheGame();
     void killedSaveIsSettledFromTheRecordsFile_data();
     void killedSaveIsSettledFromTheRecordsFile();
+    void waitingFileOfTheBuildBeforeGoesInOnce();
     void lostKeyboardRearmsBothKeys();
     void statisticsShowPlainSums();
     void oldStatisticsShowLastFinishedNamesOverThePreviousMatch();
@@ -672,6 +674,39 @@ void TestGame::killedSaveIsSettledFromTheRecordsFile()
     next.game.StartMatch("Anna", "Boris");
     next.game.StopMatch();
     QCOMPARE(next.port.log.filter("cannot know").size(), told.size());
+}
+
+// The build before kept waiting results in one file, by the records' path
+// made absolute; the game opens its records as "stat.stt" in the folder it
+// runs in. At the next save they go in, once, and the file goes.
+void TestGame::waitingFileOfTheBuildBeforeGoesInOnce()
+{
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+    const QString store = dir.filePath("state/kemlot");
+    QVERIFY(QDir().mkpath(store));
+    QVERIFY(QFile::setPermissions(store,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(driver::writeAll(store + "/unsaved-results",
+                             "kemlot unsaved results 1\n" +
+                                 QFile::encodeName(dir.filePath("stat.stt")).toHex() + " 2 " +
+                                 QByteArray("Olga").toHex() + " 12 " + QByteArray("Petr").toHex() + " 34\n"));
+
+    RecordingPort port;
+    Game game(port, "stat.stt", store);
+    port.game = &game;
+    game.Initialise();
+    for (int stop = 0; stop < 2; ++stop) {
+        game.StartMatch("Anna", "Boris");
+        game.StopMatch();
+    }
+    const RecordTable lose = LoadRecordTables("stat.stt")[std::size_t(recordTableNumber(2, true) - 1)];
+    QCOMPARE(lose[0], (TScoreRec{"Olga", 12}));
+    QCOMPARE(lose[1], (TScoreRec{"Petr", 34}));
+    QCOMPARE(lose[2].Name, QByteArray(DefaultName));
+    QCOMPARE(QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestGame::lostKeyboardRearmsBothKeys()
