@@ -48,13 +48,6 @@ QByteArray fromHexOrDash(const QByteArray &hex)
     return hex == "-" ? QByteArray() : QByteArray::fromHex(hex);
 }
 
-QByteArray matchText(const MatchResults &m)
-{
-    return QByteArray::number(m.speedLevel) + ' ' + hexOrDash(m.rec1.Name) + ' ' +
-           QByteArray::number(m.rec1.Points) + ' ' + hexOrDash(m.rec2.Name) + ' ' +
-           QByteArray::number(m.rec2.Points);
-}
-
 bool parseEntry(const QByteArray &text, QByteArray &key, MatchResults &m)
 {
     return text.startsWith(EntryHeader) && text.endsWith('\n') &&
@@ -116,7 +109,10 @@ bool takeEntry(const Store &store, const QByteArray &name, const QByteArrayList 
 
 QByteArray matchLine(const QByteArray &key, const MatchResults &m)
 {
-    return hexOrDash(key) + ' ' + matchText(m);
+    return QByteArrayList{hexOrDash(key),         QByteArray::number(m.speedLevel),
+                          hexOrDash(m.rec1.Name), QByteArray::number(m.rec1.Points),
+                          hexOrDash(m.rec2.Name), QByteArray::number(m.rec2.Points)}
+        .join(' ');
 }
 
 bool parseMatchLine(const QByteArray &line, QByteArray &key, MatchResults &m)
