@@ -6,18 +6,40 @@
 // Plain file calls on descriptors, as the records file and the player's
 // store are read and written: whole runs through short reads and writes,
 // syncs, one bounded lock wait, temporary names, a folder's names read a
-// bounded number at a time, and the system's own words for an error.
+// bounded number at a time, and the system's own words for an error; and a
+// path walked safely among users who do not trust each other: one name at
+// a time, a symbolic link anywhere on it followed only where the player or
+// root made it, every folder on the way held open, so that a link put in
+// the place of one meanwhile is refused.
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstddef>
 #include <utility>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace kemlot {
+
+// The system calls the records file is written through. The program uses
+// the system's own; a test puts one that fails in its place, to see what a
+// failing disk leaves behind.
+struct FileCalls
+{
+    ssize_t (*pwrite)(int fd, const void *data, std::size_t size, off_t offset);
+    int (*fsync)(int fd);
+    int (*ftruncate)(int fd, off_t length);
+    int (*renameat)(int fromFolder, const char *from, int toFolder, const char *to);
+};
+
+// The calls in use; tests change them and put them back.
+FileCalls &fileCalls();
+// The system's own.
+FileCalls systemFileCalls();
 
 // A file descriptor that is closed when it goes.
 class Descriptor
@@ -104,5 +126,29 @@ Opened openOwn(int folder, const QByteArray &name, Descriptor &fd);
 // number later: device, inode and, where the file system keeps it, birth
 // time, as text; empty where the file cannot be looked at.
 QByteArray identityOf(int fd);
+
+// The end of a path: the folder its last name is in, held open (O_PATH),
+// and that name, which need not exist yet; or why it may not be used.
+// With makeFolders, the folders on the way that are missing are made,
+// private to the player, each in the folder held before it.
+struct Reached
+{
+    Descriptor folder;
+    QByteArray name;
+    QByteArray path; // the whole path, absolute, links followed: for the players
+    QString refused;
+
+    bool ok() const { return folder.valid(); }
+};
+Reached reachPath(const QByteArray &path, bool makeFolders = false);
+
+// Whether users other than the player (and root) may write a folder: it is
+// theirs, or open to a group or to all.
+bool othersMayWrite(int folder);
+
+bool isPlayersOrRoots(const struct stat &st);
+
+// What an open with O_NOFOLLOW said, in the player's words where it met a link.
+QString openReason(int error, const QByteArray &name);
 
 } // namespace kemlot

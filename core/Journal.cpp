@@ -3,9 +3,7 @@
 
 #include "core/Journal.h"
 
-#include "core/FileCalls.h"
 #include "core/RecordsFormat.h"
-#include "core/RecordsWrite.h"
 
 #include <QCryptographicHash>
 
@@ -125,9 +123,9 @@ bool writeWhole(int fd, const QByteArray &bytes)
 
 enum class Verdict { In, NotIn, NobodyKnows, FileReset, Unfinished };
 
-Verdict decide(const JournalText &j, const LockedFile &file, const QByteArray &now)
+Verdict decide(const JournalText &j, int records, const QByteArray &now)
 {
-    const QByteArray current = identityOf(file.fd.get());
+    const QByteArray current = identityOf(records);
     const auto known = [](const QByteArray &id) { return !id.isEmpty() && !id.endsWith(":0"); };
     if (j.way == JournalText::Way::Replace && known(current)) {
         if (current == j.written)
@@ -136,15 +134,14 @@ Verdict decide(const JournalText &j, const LockedFile &file, const QByteArray &n
             return Verdict::NotIn;
     } else if (j.way == JournalText::Way::InPlace && !current.isEmpty() && current == j.records) {
         if (now == j.bytes || (now.size() > j.bytes.size() && now == j.bytes + j.old.mid(j.bytes.size()))) {
-            if (now.size() > j.bytes.size() &&
-                fileCalls().ftruncate(file.fd.get(), off_t(j.bytes.size())) == 0)
-                syncFile(file.fd.get()); // the tail a longer old file left
+            if (now.size() > j.bytes.size() && fileCalls().ftruncate(records, off_t(j.bytes.size())) == 0)
+                syncFile(records); // the tail a longer old file left
             return Verdict::In;
         }
         if (now == j.old)
             return Verdict::NotIn;
         if (mixOf(now, j.old, j.bytes)) // killed inside the write, or inside putting the old bytes back
-            return writeWhole(file.fd.get(), j.bytes) ? Verdict::In : Verdict::Unfinished;
+            return writeWhole(records, j.bytes) ? Verdict::In : Verdict::Unfinished;
     }
     const RecordTables tables = decodeRecordTables(now);
     if (couldBeFromNew(j, tables))
@@ -180,8 +177,8 @@ void dropJournal(const Store &store, Journal &journal)
     journal.fd.reset();
 }
 
-Settled settleJournals(const Store &store, const QByteArrayList &names, const QByteArray &key,
-                       const LockedFile &file, bool tellable)
+Settled settleJournals(const Store &store, const QByteArrayList &names, const QByteArray &key, int records,
+                       bool tellable)
 {
     Settled settled;
     const int folder = store.folder.get();
@@ -202,11 +199,11 @@ Settled settleJournals(const Store &store, const QByteArrayList &names, const QB
             dropJournal(store, journal);
             continue;
         }
-        if (!readFrom(file.fd.get(), MaxRestorableSize + 1, now)) {
+        if (!readFrom(records, MaxRestorableSize + 1, now)) {
             settled.error = errno ? errno : EIO;
             return settled;
         }
-        const Verdict verdict = decide(j, file, now);
+        const Verdict verdict = decide(j, records, now);
         if (verdict == Verdict::Unfinished) {
             settled.error = errno ? errno : EIO;
             return settled; // the journal is the only copy of the old bytes: it stays
@@ -242,13 +239,6 @@ Settled settleJournals(const Store &store, const QByteArrayList &names, const QB
         if (verdict != Verdict::In && !syncFolder(folder)) {
             settled.error = errno ? errno : EIO;
             return settled;
-        }
-        if (!j.temporary.isEmpty() && verdict == Verdict::NotIn) {
-            // Not in: the new file, where it is still there, never took the records' place.
-            Descriptor left(::openat(file.at.folder.get(), j.temporary.constData(),
-                                     O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-            if (left.valid() && identityOf(left.get()) == j.written)
-                ::unlinkat(file.at.folder.get(), j.temporary.constData(), 0);
         }
         dropJournal(store, journal);
     }

@@ -56,13 +56,16 @@
 // the killed save's own matches, which the journal holds too. Then the
 // journal goes.
 
-#include "core/RecordsLock.h"
+#include "core/FileIO.h"
 #include "core/WaitingResults.h"
 
 #include <QByteArray>
 #include <QList>
 
 namespace kemlot {
+
+// The largest old file a rewrite in place can give back whole.
+inline constexpr qsizetype MaxRestorableSize = 1 << 20;
 
 // What a save's journal says.
 struct JournalText
@@ -106,7 +109,7 @@ struct Settled
     QByteArrayList held;
     QStringList told; // entries set aside as damaged
 };
-Settled settleJournals(const Store &store, const QByteArrayList &names, const QByteArray &key,
-                       const LockedFile &file, bool tellable);
+Settled settleJournals(const Store &store, const QByteArrayList &names, const QByteArray &key, int records,
+                       bool tellable);
 
 } // namespace kemlot

@@ -3,26 +3,340 @@
 
 #include "core/RecordsFile.h"
 
-#include "core/FileCalls.h"
 #include "core/FileIO.h"
 #include "core/Journal.h"
 #include "core/RecordsFormat.h"
-#include "core/RecordsLock.h"
-#include "core/RecordsWrite.h"
 #include "core/WaitingResults.h"
 
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kemlot {
 
 namespace {
+
+QString refusedHardLink(const QByteArray &name)
+{
+    return QStringLiteral("%1 has another name (a hard link) in a folder other users can write; "
+                          "the game leaves it alone")
+        .arg(QFile::decodeName(name));
+}
+
+// The file the name stands for, opened as it is now: no link followed, no
+// wait on a pipe, only a regular file, and not a second name in a folder
+// others can write. Where it may not be used, refused says why.
+Descriptor openRegular(const Reached &at, int flags, struct stat &st, QString &refused)
+{
+    Descriptor fd(
+        ::openat(at.folder.get(), at.name.constData(), flags | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666));
+    if (!fd.valid())
+        refused = errno == ENOENT ? QString() : openReason(errno, at.path);
+    else if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        refused = QStringLiteral("Not a regular file");
+    else if (st.st_nlink > 1 && othersMayWrite(at.folder.get()))
+        refused = refusedHardLink(at.path);
+    else
+        return fd;
+    return Descriptor();
+}
+
+// A file the program makes in a folder its group shares is the group's
+// too, whatever the umask: another member's game may write it next.
+void shareWithFolderGroup(int fd, int folderFd)
+{
+    struct stat folder, st;
+    if (::fstat(folderFd, &folder) != 0 || !(folder.st_mode & S_IWGRP) || ::fstat(fd, &st) != 0)
+        return;
+    if (st.st_gid != folder.st_gid && ::fchown(fd, uid_t(-1), folder.st_gid) != 0)
+        return; // not a member: the folder's group could not write it anyway
+    ::fchmod(fd, (st.st_mode & 07777) | S_IRGRP | S_IWGRP);
+}
+
+SaveStatus failed(int error)
+{
+    return notSaved(systemReason(error ? error : EIO));
+}
+
+// The records file open for reading, locked for sharing for at most
+// waitMs; invalid where there is none to read, with refused saying why
+// where it may not be read at all.
+Descriptor openForReading(const QString &path, int waitMs, QString &refused)
+{
+    refused.clear();
+    const Reached records = reachPath(QFile::encodeName(path));
+    struct stat st;
+    // Nothing but a regular file is read, or even opened: a device may act
+    // on an open. Any other file of that name reads as no file, unrefused.
+    if (!records.ok())
+        refused = records.refused;
+    else if (::fstatat(records.folder.get(), records.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISREG(st.st_mode))
+        if (Descriptor fd = openRegular(records, O_RDONLY, st, refused); fd.valid()) {
+            // A save that rewrites this file in place holds it meanwhile.
+            // One that replaces it leaves this one whole. A save that holds
+            // the file for longer than the wait is a stopped game, or a lock
+            // of somebody's: what is there is read.
+            lockWithin(fd.get(), LOCK_SH, waitMs);
+            return fd;
+        }
+    return Descriptor();
+}
+
+// Opens the file the name stands for now (makes it where missing), only a
+// regular file that may be written; again, where another game made it
+// meanwhile.
+// The records file, open and locked for a save: the lock is on the very
+// file the path names (a rename by another game replaces the file, and a
+// lock on the one it replaced would guard nothing).
+struct LockedFile
+{
+    Reached at;
+    Descriptor fd;
+    struct stat st = {};
+    bool created = false; // there was no file; this save made it
+};
+
+enum class Opening { Opened, Again, Refused };
+Opening openToSave(LockedFile &file, SaveStatus &refusal)
+{
+    const int folder = file.at.folder.get();
+    const char *name = file.at.name.constData();
+    file.created = false;
+    struct stat named;
+    const bool there = ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!there && errno != ENOENT) {
+        refusal = failed(errno);
+        return Opening::Refused;
+    }
+    // Nothing but a regular file is opened: a device may act on an open.
+    if (there && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode) && !S_ISLNK(named.st_mode)) {
+        refusal = notSaved(QStringLiteral("Not a regular file"));
+        return Opening::Refused;
+    }
+    QString refused;
+    file.fd = openRegular(file.at, O_RDWR, file.st, refused);
+    if (!file.fd.valid() && refused.isEmpty()) { // none there: made
+        file.fd.reset(::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+        if (!file.fd.valid() && errno == EEXIST)
+            return Opening::Again; // another game made it meanwhile
+        file.created = file.fd.valid() && ::fstat(file.fd.get(), &file.st) == 0;
+        if (file.created)
+            shareWithFolderGroup(file.fd.get(), folder);
+        else
+            refused = openReason(errno, file.at.path);
+    }
+    // Root passes every permission check; the file's own bits still say
+    // whether its owner wants it written.
+    if (file.fd.valid() && !(file.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+        refused = systemReason(EACCES);
+    refusal = notSaved(refused);
+    return refused.isEmpty() ? Opening::Opened : Opening::Refused;
+}
+
+// Opens the file (makes it where missing) and locks it, waiting at most
+// waitMs for another game; a file put in place of the one waited for is
+// noticed, and the new one is locked instead.
+SaveStatus lockForSave(const QString &path, LockedFile &file, int waitMs)
+{
+    file.at = reachPath(QFile::encodeName(path));
+    if (!file.at.ok())
+        return notSaved(file.at.refused);
+    SaveStatus inUse = notSaved(QStringLiteral("Another program holds a lock on the file"));
+    inUse.inUse = true;
+
+    QElapsedTimer waited;
+    waited.start();
+    for (;; ::usleep(2000)) {
+        SaveStatus refusal;
+        const Opening opened = openToSave(file, refusal);
+        if (opened == Opening::Refused)
+            return refusal;
+        // The lock, waited for a little at a time. Another game may put a
+        // new file in this one's place, or remove it, meanwhile, also just
+        // before this one gets the lock: the lock then guards nothing, and
+        // the file the name stands for now is the one.
+        while (opened == Opening::Opened) {
+            const qint64 left = waitMs - waited.elapsed();
+            const bool locked = lockWithin(file.fd.get(), LOCK_EX, std::clamp<qint64>(left, 0, 20));
+            if (!locked && errno != EWOULDBLOCK)
+                return failed(errno);
+            if (!stillNamed(file.at.folder.get(), file.at.name, file.st) ||
+                ::fstat(file.fd.get(), &file.st) != 0 || file.st.st_nlink == 0)
+                break;
+            if (locked)
+                return saved();
+            if (left <= 0)
+                return inUse;
+        }
+        if (waited.elapsed() >= waitMs)
+            return inUse;
+    }
+}
+
+// A copy of the bytes as a new file in the folder, never over one that is
+// there, unless that one holds the same bytes; its name in made.
+bool keepCopy(int folder, const QByteArray &base, const QByteArray &bytes, mode_t mode, QByteArray &made)
+{
+    for (int n = 1; n <= 100; ++n) {
+        made = n == 1 ? base : base + '-' + QByteArray::number(n);
+        Descriptor fd(
+            ::openat(folder, made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+        if (!fd.valid() && errno == EEXIST) {
+            // The same bytes in a file of the player's own: a copy made before.
+            QByteArray there;
+            if (openOwn(folder, made, fd) == Opened::Ours && readFrom(fd.get(), bytes.size() + 1, there) &&
+                there == bytes)
+                return true;
+            continue;
+        }
+        if (!fd.valid())
+            return false;
+        if (writeFrom(fd.get(), bytes) && syncFile(fd.get()) && fd.close() == 0)
+            return true;
+        const int error = errno;
+        ::unlinkat(folder, made.constData(), 0); // the half copy just made
+        errno = error;
+        return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// The start of a save's temporary files' names beside the records file:
+// hidden, and marked as the game's, so that no player's own file ever
+// looks like one. Six letters or digits follow.
+QByteArray temporaryPrefix(const QByteArray &records)
+{
+    return '.' + records + ".kemlot-save-";
+}
+
+// A new file beside the records, made to take their place: the old file's
+// owner, group and mode. Invalid, with errno, where the folder takes none.
+struct Temporary
+{
+    Descriptor fd;
+    QByteArray name; // in the records' folder
+};
+Temporary makeReplacement(const LockedFile &file)
+{
+    Temporary temporary;
+    // A rename would part the file from its other names.
+    if (file.st.st_nlink > 1) {
+        errno = EMLINK;
+        return temporary;
+    }
+    const int folder = file.at.folder.get();
+    temporary.fd = makeTemporaryAt(folder, temporaryPrefix(file.at.name), temporary.name);
+    if (!temporary.fd.valid())
+        return temporary;
+    // The same owner and group as the old file: a group-shared file stays
+    // shared. Where they cannot be kept, the file is written in place.
+    const struct stat &old = file.st;
+    const uid_t owner = old.st_uid == ::geteuid() ? uid_t(-1) : old.st_uid;
+    const gid_t group = old.st_gid == ::getegid() ? gid_t(-1) : old.st_gid;
+    if (((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(temporary.fd.get(), owner, group) != 0) ||
+        ::fchmod(temporary.fd.get(), old.st_mode & 07777) != 0) {
+        const int error = errno;
+        ::unlinkat(folder, temporary.name.constData(), 0);
+        temporary.fd.reset();
+        errno = error;
+    }
+    return temporary;
+}
+
+// Writes the new records into the (empty) temporary file and syncs it;
+// false, with errno, where that fails.
+bool writeReplacement(Temporary &temporary, const QByteArray &bytes)
+{
+    return writeFrom(temporary.fd.get(), bytes) && syncFile(temporary.fd.get());
+}
+
+// How putting it in the records' place went: done; done, but the folder's
+// sync failed, so that the rename may not yet be on the disk; or not done.
+enum class Replace { Saved, SavedUnsure, NotDone };
+struct ReplaceResult
+{
+    Replace outcome;
+    int error = 0;
+};
+ReplaceResult putInPlace(const LockedFile &file, Temporary &temporary)
+{
+    const int folder = file.at.folder.get();
+    if (temporary.fd.close() != 0 ||
+        fileCalls().renameat(folder, temporary.name.constData(), folder, file.at.name.constData()) != 0)
+        return {Replace::NotDone, errno};
+    // The rename itself reaches the disk with the folder.
+    if (!syncFolder(folder))
+        return {Replace::SavedUnsure, errno};
+    return {Replace::Saved};
+}
+
+// Rewrites the file through its own inode, so that it keeps its owner,
+// mode and hard links. If writing, syncing or cutting it to its new length
+// fails, the old bytes go back and the file gets its old length again;
+// restored says whether they reached the disk.
+SaveStatus writeInPlace(int fd, const QByteArray &old, const QByteArray &bytes, bool &restored)
+{
+    restored = true;
+    if (old.size() > MaxRestorableSize)
+        return failed(EFBIG);
+    qsizetype written = 0;
+    bool cut = false;
+    const auto shorten = [&] {
+        cut = true;
+        return fileCalls().ftruncate(fd, off_t(bytes.size())) == 0;
+    };
+    if (writeFrom(fd, bytes, &written) && syncFile(fd) && (bytes.size() >= old.size() || shorten()) &&
+        syncFile(fd))
+        return saved();
+
+    // What the new bytes covered goes back, all of it once the file was cut;
+    // then the old length, where it changed.
+    const int error = errno;
+    const qsizetype covered = cut ? old.size() : std::min(written, old.size());
+    bool back = writeFrom(fd, QByteArrayView(old).first(covered));
+    if (cut || written > old.size())
+        back = fileCalls().ftruncate(fd, off_t(old.size())) == 0 && back;
+    restored = syncFile(fd) && back; // the old bytes are what the file reads back either way
+    SaveStatus status = failed(error);
+    if (!back)
+        status.reason += QStringLiteral("; the old records could not be written back whole");
+    return status;
+}
+
+// Copies the start of a damaged file (its first bytes, a little more than
+// the reader ever takes) beside it, named for its content
+// ("stat.stt.damaged-5f3a9c01e2b4d678"), or, where the folder takes no new
+// file, into the private folder given. A copy of the same bytes made
+// before is not made again. The copy's absolute path; empty, with the
+// reason, where it could be made nowhere.
+QString keepDamagedCopy(const LockedFile &file, const QByteArray &old, int privateFolder,
+                        const QString &privatePath, QString &reason)
+{
+    const QByteArray bytes = old.left(DamagedCopySize);
+    const QByteArray base = file.at.name + ".damaged-" +
+                            QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16);
+    QByteArray made;
+    // Beside the file, readable as the file was; else private to the player.
+    if (keepCopy(file.at.folder.get(), base, bytes, file.st.st_mode & 0666, made))
+        return QFile::decodeName(file.at.path.left(file.at.path.lastIndexOf('/') + 1) + made);
+    reason = systemReason(errno);
+    if (privateFolder >= 0 && keepCopy(privateFolder, base, bytes, 0600, made))
+        return privatePath + QLatin1Char('/') + QFile::decodeName(made);
+    return {};
+}
 
 // A folder of the records holds a handful of names; one holding many more
 // is swept a part at every save.
@@ -97,7 +411,7 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
         const bool migrated = takeOldWaitingFile(store, outcome.setAside);
         bool whole = false;
         QByteArrayList names = namesIn(store.folder.get(), StoreNames, false, &whole);
-        const Settled settled = settleJournals(store, names, key, file, telling == Telling::Told);
+        const Settled settled = settleJournals(store, names, key, file.fd.get(), telling == Telling::Told);
         outcome.setAside += settled.told;
         names += settled.made;
         for (const Entry &entry : takeWaiting(store, names, keys, outcome.setAside, 'u'))

@@ -22,6 +22,9 @@ inline constexpr std::uint32_t CharMask = 0x3C6D0F00u | 0xA5u;
 
 // The largest file the reader can use; anything past it is never read.
 inline constexpr qsizetype MaxRecordsFileSize = StoredEntries * (2 + MaxNameLength) * 4;
+// A damaged file's copy: what the reader could take, and a little more to
+// show what followed.
+inline constexpr qsizetype DamagedCopySize = MaxRecordsFileSize + 4096;
 
 // Defaults, overlaid with the entries the bytes hold. Reading stops at the
 // first entry that is cut short or has a name length outside 0..24, and

@@ -3,7 +3,7 @@
 
 #include "core/WaitingResults.h"
 
-#include "core/SafePath.h"
+#include "core/FileIO.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -44,7 +44,7 @@
 // and, where given, that one supplementary group. Files are made under the
 // usual umask, 022.
 
-#include "core/FileCalls.h"
+#include "core/FileIO.h"
 #include "core/RecordTables.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"

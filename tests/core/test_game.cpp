@@ -11,6 +11,7 @@
 #include "support/MatchDriver.h"
 #include "support/Waiting.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -638,6 +639,11 @@ void TestGame::killedSaveIsSettledFromTheRecordsFile()
         *identity = identityOf(fd.get());
     }
     QVERIFY(writeJournal(store, recordsKey(path), journal).valid()); // let go as the game was killed
+    QFile killedFile(dir.filePath(journal.temporary));               // made a minute before
+    QVERIFY(killedFile.open(QIODevice::ReadWrite));
+    QVERIFY(
+        killedFile.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    killedFile.close();
     if (renamed)
         QCOMPARE(::rename(QFile::encodeName(dir.filePath(journal.temporary)).constData(),
                           QFile::encodeName(path).constData()),

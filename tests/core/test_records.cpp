@@ -4,7 +4,6 @@
 #include "core/RecordTables.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
-#include "core/RecordsWrite.h"
 #include "core/Speed.h"
 #include "support/Files.h"
 

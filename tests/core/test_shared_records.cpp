@@ -5,7 +5,7 @@
 // real processes saving together, folders shared by a group or sticky,
 // and a disk whose writes, syncs and renames fail.
 
-#include "core/FileCalls.h"
+#include "core/FileIO.h"
 #include "core/RecordTables.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"

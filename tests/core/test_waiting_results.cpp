@@ -9,7 +9,6 @@
 
 #include "core/RecordTables.h"
 #include "core/RecordsFormat.h"
-#include "core/RecordsWrite.h"
 #include "support/Files.h"
 #include "support/Users.h"
 #include "support/Waiting.h"
