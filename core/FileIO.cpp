@@ -93,19 +93,20 @@ constexpr int ChanceLength = 6;
 
 } // namespace
 
-Descriptor makeTemporaryAt(int folder, const QByteArray &prefix, QByteArray &made)
+NewFile makeTemporaryAt(int folder, const QByteArray &prefix)
 {
+    NewFile made;
     for (int tries = 0; tries < 100; ++tries) {
-        made = prefix;
+        made.name = prefix;
         for (int i = 0; i < ChanceLength; ++i)
-            made += NameCharacters[QRandomGenerator::system()->bounded(int(sizeof NameCharacters - 1))];
-        Descriptor fd(
-            ::openat(folder, made.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-        if (fd.valid() || errno != EEXIST)
-            return fd;
+            made.name += NameCharacters[QRandomGenerator::system()->bounded(int(sizeof NameCharacters - 1))];
+        made.fd.reset(::openat(folder, made.name.constData(),
+                               O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (made.valid() || errno != EEXIST)
+            return made;
     }
     errno = EEXIST;
-    return Descriptor();
+    return made;
 }
 
 bool isTemporaryName(const QByteArray &name, const QByteArray &prefix)
@@ -209,6 +210,11 @@ bool writeFrom(int fd, QByteArrayView bytes, qsizetype *written)
 bool syncFile(int fd)
 {
     return fileCalls().fsync(fd) == 0;
+}
+
+bool writeSynced(int fd, QByteArrayView bytes)
+{
+    return writeFrom(fd, bytes) && syncFile(fd);
 }
 
 namespace {

@@ -94,13 +94,25 @@ bool writeFrom(int fd, QByteArrayView bytes, qsizetype *written = nullptr);
 
 bool syncFile(int fd);
 
+// A whole run written from the file's start and synced.
+bool writeSynced(int fd, QByteArrayView bytes);
+
 // Syncs a folder, given by a descriptor of any kind, so that a rename or an
 // unlink there reaches the disk; false, with errno, where it does not.
 bool syncFolder(int folder);
 
+// A file made new in a folder, and its name there.
+struct NewFile
+{
+    Descriptor fd;
+    QByteArray name;
+
+    bool valid() const { return fd.valid(); }
+};
+
 // A file made new in the folder, never one that was there: the prefix and
-// six letters or digits of chance, private to the player; its name in made.
-Descriptor makeTemporaryAt(int folder, const QByteArray &prefix, QByteArray &made);
+// six letters or digits of chance, private to the player.
+NewFile makeTemporaryAt(int folder, const QByteArray &prefix);
 
 // Whether a name is the prefix and six letters or digits, as made above.
 bool isTemporaryName(const QByteArray &name, const QByteArray &prefix);

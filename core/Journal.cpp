@@ -155,14 +155,13 @@ Verdict decide(const JournalText &j, int records, const QByteArray &now)
 
 Journal writeJournal(const Store &store, const QByteArray &key, const JournalText &text)
 {
-    Journal journal;
     const int folder = store.folder.get();
-    journal.fd = makeTemporaryAt(folder, journalStart(key), journal.name);
+    Journal journal = makeTemporaryAt(folder, journalStart(key));
     if (!journal.valid())
         return journal;
     ::flock(journal.fd.get(), LOCK_EX | LOCK_NB);
-    if (writeFrom(journal.fd.get(), JournalHeader + fieldsOf(key, text) + text.old + text.bytes) &&
-        syncFile(journal.fd.get()) && syncFolder(folder))
+    if (writeSynced(journal.fd.get(), JournalHeader + fieldsOf(key, text) + text.old + text.bytes) &&
+        syncFolder(folder))
         return journal;
     const int error = errno ? errno : EIO;
     dropJournal(store, journal);

@@ -82,13 +82,7 @@ struct JournalText
 };
 
 // This save's journal, locked while it lives.
-struct Journal
-{
-    Descriptor fd;
-    QByteArray name;
-
-    bool valid() const { return fd.valid(); }
-};
+using Journal = NewFile;
 
 // Writes the journal whole and syncs it and the store; invalid, with
 // errno, where that fails (nothing of it is left then).

@@ -94,9 +94,6 @@ Descriptor openForReading(const QString &path, int waitMs, QString &refused)
     return Descriptor();
 }
 
-// Opens the file the name stands for now (makes it where missing), only a
-// regular file that may be written; again, where another game made it
-// meanwhile.
 // The records file, open and locked for a save: the lock is on the very
 // file the path names (a rename by another game replaces the file, and a
 // lock on the one it replaced would guard nothing).
@@ -108,6 +105,9 @@ struct LockedFile
     bool created = false; // there was no file; this save made it
 };
 
+// Opens the file the name stands for now (makes it where missing), only a
+// regular file that may be written; again, where another game made it
+// meanwhile.
 enum class Opening { Opened, Again, Refused };
 Opening openToSave(LockedFile &file, SaveStatus &refusal)
 {
@@ -185,32 +185,25 @@ SaveStatus lockForSave(const QString &path, LockedFile &file, int waitMs)
     }
 }
 
-// A copy of the bytes as a new file in the folder, never over one that is
-// there, unless that one holds the same bytes; its name in made.
-bool keepCopy(int folder, const QByteArray &base, const QByteArray &bytes, mode_t mode, QByteArray &made)
+// A copy of the bytes as a new file of that name in the folder, never over
+// one that is there, unless that one is the player's and holds the same
+// bytes: a copy made before.
+bool keepCopy(int folder, const QByteArray &name, const QByteArray &bytes, mode_t mode)
 {
-    for (int n = 1; n <= 100; ++n) {
-        made = n == 1 ? base : base + '-' + QByteArray::number(n);
-        Descriptor fd(
-            ::openat(folder, made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-        if (!fd.valid() && errno == EEXIST) {
-            // The same bytes in a file of the player's own: a copy made before.
-            QByteArray there;
-            if (openOwn(folder, made, fd) == Opened::Ours && readFrom(fd.get(), bytes.size() + 1, there) &&
-                there == bytes)
-                return true;
-            continue;
-        }
-        if (!fd.valid())
-            return false;
-        if (writeFrom(fd.get(), bytes) && syncFile(fd.get()) && fd.close() == 0)
-            return true;
+    Descriptor fd(
+        ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+    if (!fd.valid()) {
         const int error = errno;
-        ::unlinkat(folder, made.constData(), 0); // the half copy just made
+        QByteArray there;
         errno = error;
-        return false;
+        return error == EEXIST && openOwn(folder, name, fd) == Opened::Ours &&
+               readFrom(fd.get(), bytes.size() + 1, there) && there == bytes;
     }
-    errno = EEXIST;
+    if (writeSynced(fd.get(), bytes) && fd.close() == 0)
+        return true;
+    const int error = errno;
+    ::unlinkat(folder, name.constData(), 0); // the half copy just made
+    errno = error;
     return false;
 }
 
@@ -224,22 +217,17 @@ QByteArray temporaryPrefix(const QByteArray &records)
 
 // A new file beside the records, made to take their place: the old file's
 // owner, group and mode. Invalid, with errno, where the folder takes none.
-struct Temporary
-{
-    Descriptor fd;
-    QByteArray name; // in the records' folder
-};
+using Temporary = NewFile;
 Temporary makeReplacement(const LockedFile &file)
 {
-    Temporary temporary;
     // A rename would part the file from its other names.
     if (file.st.st_nlink > 1) {
         errno = EMLINK;
-        return temporary;
+        return Temporary();
     }
     const int folder = file.at.folder.get();
-    temporary.fd = makeTemporaryAt(folder, temporaryPrefix(file.at.name), temporary.name);
-    if (!temporary.fd.valid())
+    Temporary temporary = makeTemporaryAt(folder, temporaryPrefix(file.at.name));
+    if (!temporary.valid())
         return temporary;
     // The same owner and group as the old file: a group-shared file stays
     // shared. Where they cannot be kept, the file is written in place.
@@ -254,13 +242,6 @@ Temporary makeReplacement(const LockedFile &file)
         errno = error;
     }
     return temporary;
-}
-
-// Writes the new records into the (empty) temporary file and syncs it;
-// false, with errno, where that fails.
-bool writeReplacement(Temporary &temporary, const QByteArray &bytes)
-{
-    return writeFrom(temporary.fd.get(), bytes) && syncFile(temporary.fd.get());
 }
 
 // How putting it in the records' place went: done; done, but the folder's
@@ -328,13 +309,12 @@ QString keepDamagedCopy(const LockedFile &file, const QByteArray &old, int priva
     const QByteArray bytes = old.left(DamagedCopySize);
     const QByteArray base = file.at.name + ".damaged-" +
                             QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().left(16);
-    QByteArray made;
     // Beside the file, readable as the file was; else private to the player.
-    if (keepCopy(file.at.folder.get(), base, bytes, file.st.st_mode & 0666, made))
-        return QFile::decodeName(file.at.path.left(file.at.path.lastIndexOf('/') + 1) + made);
+    if (keepCopy(file.at.folder.get(), base, bytes, file.st.st_mode & 0666))
+        return QFile::decodeName(file.at.path.left(file.at.path.lastIndexOf('/') + 1) + base);
     reason = systemReason(errno);
-    if (privateFolder >= 0 && keepCopy(privateFolder, base, bytes, 0600, made))
-        return privatePath + QLatin1Char('/') + QFile::decodeName(made);
+    if (privateFolder >= 0 && keepCopy(privateFolder, base, bytes, 0600))
+        return privatePath + QLatin1Char('/') + QFile::decodeName(base);
     return {};
 }
 
@@ -444,7 +424,7 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
 
     // The way of writing first: nothing is copied for a rewrite that cannot be.
     Temporary temporary = makeReplacement(file);
-    if (!temporary.fd.valid() && old.size() > MaxRestorableSize)
+    if (!temporary.valid() && old.size() > MaxRestorableSize)
         return failed(EFBIG);
     SaveStatus status;
     // What the reader could not use would be gone with the rewrite: the old
@@ -454,7 +434,7 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
         status.damagedCopy =
             keepDamagedCopy(file, old, store.valid() ? store.folder.get() : -1, store.path, reason);
         if (status.damagedCopy.isEmpty()) {
-            if (temporary.fd.valid())
+            if (temporary.valid())
                 ::unlinkat(file.at.folder.get(), temporary.name.constData(), 0);
             return notSaved(
                 QStringLiteral("the file is damaged, and a copy of it could not be kept (%1)").arg(reason));
@@ -483,12 +463,12 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
         return journal;
     };
 
-    if (temporary.fd.valid()) {
+    if (temporary.valid()) {
         journalText.way = JournalText::Way::Replace;
         journalText.written = identityOf(temporary.fd.get());
         journalText.temporary = temporary.name;
         Journal journal;
-        bool written = writeReplacement(temporary, encoded());
+        bool written = writeSynced(temporary.fd.get(), encoded());
         if (written && !entries.empty()) {
             struct stat records, own;
             // A journal in another file system names the new file only once its folder is synced.
@@ -498,7 +478,7 @@ SaveStatus save(const QList<MatchResults> &results, const QString &path, int wai
             journal = written ? startJournal() : Journal();
             if (written && entries.empty()) // no journal: the results that wait, wait on
                 written = fileCalls().ftruncate(temporary.fd.get(), 0) == 0 &&
-                          writeReplacement(temporary, encoded());
+                          writeSynced(temporary.fd.get(), encoded());
         }
         const ReplaceResult replaced =
             written ? putInPlace(file, temporary) : ReplaceResult{Replace::NotDone, errno};

@@ -68,18 +68,17 @@ void putAside(const Store &store, const QByteArray &name, const QByteArray &pref
 // entry of that name there already is kept as it is.
 bool writeEntry(int folder, const QByteArray &name, const QByteArray &text)
 {
-    QByteArray temporary;
-    Descriptor fd = makeTemporaryAt(folder, KeptPrefix, temporary);
-    if (!fd.valid())
+    NewFile temporary = makeTemporaryAt(folder, KeptPrefix);
+    if (!temporary.valid())
         return false;
-    if (writeFrom(fd.get(), text) && syncFile(fd.get()) && fd.close() == 0 &&
-        (::renameat2(folder, temporary.constData(), folder, name.constData(), RENAME_NOREPLACE) == 0 ||
-         errno == EEXIST)) {
-        ::unlinkat(folder, temporary.constData(), 0); // there only where the entry was
+    const char *made = temporary.name.constData();
+    if (writeSynced(temporary.fd.get(), text) && temporary.fd.close() == 0 &&
+        (::renameat2(folder, made, folder, name.constData(), RENAME_NOREPLACE) == 0 || errno == EEXIST)) {
+        ::unlinkat(folder, made, 0); // there only where the entry was
         return true;
     }
     const int error = errno ? errno : EIO;
-    ::unlinkat(folder, temporary.constData(), 0);
+    ::unlinkat(folder, made, 0);
     errno = error;
     return false;
 }
