@@ -37,6 +37,8 @@
 //                        BYTES, then the process kills itself (SIGKILL)
 //   --fail-write         the first write onto the records file fails
 //                        (ENOSPC), as on a full disk
+//   --kill-at-rename     the process is killed (SIGKILL) just before a new
+//                        records file would take the old one's place
 //   --in FOLDER STEP N   goes into FOLDER, then N times into STEP, one
 //                        folder at a time, before PATH is used (so PATH
 //                        may be relative to a folder no path can name)
@@ -101,6 +103,12 @@ void tear(int fd, const void *data, std::size_t size, off_t offset, long reach)
     ::raise(SIGKILL);
 }
 
+int killedRename(int, const char *, int, const char *)
+{
+    ::raise(SIGKILL);
+    return -1;
+}
+
 int failingSync(int fd)
 {
     if (!syncFailed && ontoRecords(fd)) {
@@ -141,6 +149,9 @@ bool takeOptions(int &argc, char *argv[])
             at += 2;
         } else if (std::strcmp(argv[at], "--fail-write") == 0) {
             failFirst = true;
+            at += 1;
+        } else if (std::strcmp(argv[at], "--kill-at-rename") == 0) {
+            kemlot::fileCalls().renameat = killedRename;
             at += 1;
         } else if (std::strcmp(argv[at], "--in") == 0 && at + 3 < argc) {
             if (::chdir(argv[at + 1]) != 0)

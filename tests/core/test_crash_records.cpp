@@ -11,6 +11,7 @@
 #include "core/RecordTables.h"
 #include "core/RecordsFile.h"
 #include "core/RecordsFormat.h"
+#include "core/WaitingResults.h"
 #include "support/Files.h"
 #include "support/Users.h"
 #include "support/Waiting.h"
@@ -241,14 +242,15 @@ struct Disks
         return true;
     }
 
-    bool make(const QString &folder, const QStringList &on)
+    bool make(const QString &folder, const QStringList &on, const QStringList &mkfsOptions = {})
     {
         below = folder;
         for (const QString &name : on) {
             QByteArray device;
             if (!QDir().mkpath(below + '/' + name) ||
                 !ok(QStringLiteral("truncate"), {"-s", "16M", image(name, ".img")}) ||
-                !ok(QStringLiteral("mkfs.ext4"), {"-q", "-F", image(name, ".img")})) {
+                !ok(QStringLiteral("mkfs.ext4"),
+                    QStringList{"-q", "-F"} + mkfsOptions + QStringList{image(name, ".img")})) {
                 error = QStringLiteral("no ext4 image can be made here");
                 return false;
             }
@@ -296,6 +298,19 @@ struct Disks
             ok(QStringLiteral("losetup"), {"-d", device});
     }
 };
+
+// Why small file systems on loop devices cannot be made here; empty where they can.
+QString noLoopDisks()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/loop-control")))
+        return QStringLiteral("no loop devices here");
+    for (const char *tool : {"mkfs.ext4", "losetup", "blockdev"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool),
+                                           {"/usr/sbin", "/sbin", "/usr/bin", "/bin"})
+                .isEmpty())
+            return QStringLiteral("%1 is not installed").arg(tool);
+    return {};
+}
 
 // What waits for the records when Ann's next game starts: her match kept
 // in her store; the same and another in the file the build before kept
@@ -497,6 +512,7 @@ private Q_SLOTS:
     void saveKilledInsideItsWriteLeavesEveryMatchOnce_data();
     void saveKilledInsideItsWriteLeavesEveryMatchOnce();
     void repairThatFailsKeepsTheJournalForTheNextGame();
+    void killedSaveWhereFilesHaveNoBirthTimeIsDecidedByTheTables();
 };
 
 void TestCrashRecords::killedSaveLeavesEveryMatchOnce_data()
@@ -536,13 +552,8 @@ void TestCrashRecords::killedSaveLeavesEveryMatchOnce()
     QFETCH(bool, othersSave);
     QFETCH(Start, start);
     QFETCH(bool, powerCut);
-    if (powerCut && !QFileInfo::exists(QStringLiteral("/dev/loop-control")))
-        QSKIP("no loop devices here: the power cut needs two small file systems");
-    for (const char *tool : {"mkfs.ext4", "losetup", "blockdev"})
-        if (powerCut && QStandardPaths::findExecutable(QString::fromLatin1(tool),
-                                                       {"/usr/sbin", "/sbin", "/usr/bin", "/bin"})
-                            .isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed: the power cut needs it").arg(tool)));
+    if (const QString missing = noLoopDisks(); powerCut && !missing.isEmpty())
+        QSKIP(qPrintable(missing + ": the power cut needs two small file systems"));
 
     // The whole save, traced: its file calls, and what it leaves.
     QList<FileCall> calls;
@@ -706,6 +717,62 @@ void TestCrashRecords::repairThatFailsKeepsTheJournalForTheNextGame()
         torn.alsoOnce << failing;
     const QStringList wrong = torn.settle(false, false);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+}
+
+// On a file system that keeps no birth times (ext4 with small inodes, as
+// older systems made it), an inode number is all that tells one file from
+// a later one. Ann's save, carrying Wendy and Xavier's waiting match, is
+// killed just before its new file takes the records' place. Ben's games
+// save on: the first sweeps the killed save's file, and a later one's new
+// file gets its inode number, and takes the records' place. Ann's next game
+// must not read that as her save's commit: the tables say her matches are
+// not in, and both go in once.
+void TestCrashRecords::killedSaveWhereFilesHaveNoBirthTimeIsDecidedByTheTables()
+{
+    REQUIRE_ROOT();
+    if (const QString missing = noLoopDisks(); !missing.isEmpty())
+        QSKIP(qPrintable(missing + ": the records need a small file system of their own"));
+    QTemporaryDir dir;
+    Disks disks;
+    if (!disks.make(dir.path(), {"records"}, {"-I", "128"}))
+        QSKIP(qPrintable("the records need a small file system of their own: " + disks.error));
+    const QString path = dir.filePath("records/stat.stt"), store = dir.filePath("state/kemlot");
+    QVERIFY(SaveStat({"Earlier", 1}, {"Game", 2}, 1, path));
+    struct statx born = {};
+    QVERIFY(::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BTIME, &born) == 0);
+    if (born.stx_mask & STATX_BTIME)
+        QSKIP("this ext4 keeps birth times in small inodes too");
+
+    QString reason;
+    QVERIFY2(
+        keepWaiting(openStore(store, true), recordsKey(path), {{"Wendy", 900}, {"Xavier", 950}, 1}, reason),
+        qPrintable(reason));
+    const Ran killed =
+        run(userTool(), {"--kill-at-rename", "finish", path, store, "Kira", "910", "Karl", "960", "1"});
+    QVERIFY2(killed.finished && killed.status == QProcess::CrashExit, killed.output.constData());
+    const QStringList left =
+        QDir(dir.filePath("records")).entryList({".stat.stt.kemlot-save-*"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), 1);
+    const QString killedFile = dir.filePath("records/" + left[0]);
+    const ino_t killedInode = statOf(killedFile).st_ino;
+    const struct timespec minuteAgo[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(killedFile).constData(), minuteAgo, 0), 0);
+
+    for (int id = 1; id <= 20 && (QFileInfo::exists(killedFile) || statOf(path).st_ino != killedInode); ++id)
+        QVERIFY(endedWith(run(userTool(), {"save", path, "0", QString::number(id), "1"}), 0));
+    if (statOf(path).st_ino != killedInode)
+        QSKIP("the file system never gave the records the killed save's inode number again");
+
+    const Ran next = run(userTool(), {"stop", path, store});
+    QVERIFY2(endedWith(next, 0), next.output.constData());
+    QVERIFY2(!next.output.contains("cannot know"), next.output.constData());
+    const RecordTables tables = LoadRecordTables(path);
+    const RecordTable &best = tables[std::size_t(recordTableNumber(1, false) - 1)];
+    for (const QByteArray name : {"Wendy", "Xavier", "Kira", "Karl"})
+        QVERIFY2(std::count_if(best.begin(), best.begin() + StoredSlots,
+                               [&](const TScoreRec &rec) { return rec.Name == name; }) == 1,
+                 name.constData());
+    QVERIFY(readWaiting(store, path).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCrashRecords)
