@@ -62,11 +62,14 @@ done
 
 check "kemlot -display :$n" "$absent" DISPLAY=":0" "$kemlot" -display ":$n"
 
-# A server that takes the connection and never answers: stopped.
-Xvfb ":$n" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# A server that takes the connection and never answers: stopped. It picks
+# a free display number itself, so that no server another program starts
+# meanwhile is taken for it.
+Xvfb -displayfd 3 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 server=$!
-for _ in $(seq 400); do [ -S "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
-[ -S "/tmp/.X11-unix/X$n" ] || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
+for _ in $(seq 400); do [ -s "$work/display" ] && break; sleep 0.05; done
+n=$(cat "$work/display")
+[ -n "$n" ] && kill -0 "$server" 2>/dev/null || { cat "$work/xvfb.log"; echo "FAIL: Xvfb did not start"; exit 1; }
 kill -STOP "$server"
 silent="kemlot: cannot open the X display \":$n\" (the X server there does not answer)"
 check "kemlot, a server that does not answer" "$silent" DISPLAY=":$n" "$kemlot"
