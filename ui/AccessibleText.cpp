@@ -233,9 +233,13 @@ public:
         return state;
     }
 
-    // The cursor and the selection
+    // The cursor and the selection, set within the text whatever a reader
+    // asks (the field warns of a selection that starts outside it)
     int cursorPosition() const override { return edit()->cursorPosition(); }
-    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    void setCursorPosition(int position) override
+    {
+        edit()->setCursorPosition(std::clamp(position, 0, int(edit()->text().size())));
+    }
     int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
     void selection(int selectionIndex, int *startOffset, int *endOffset) const override
     {
@@ -247,10 +251,7 @@ public:
     }
     void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
     void removeSelection(int) override { edit()->deselect(); }
-    void setSelection(int, int startOffset, int endOffset) override
-    {
-        edit()->setSelection(startOffset, endOffset - startOffset);
-    }
+    void setSelection(int, int startOffset, int endOffset) override { select(startOffset, endOffset); }
 
     // Where the characters are
     QRect characterRect(int offset) const override
@@ -274,12 +275,20 @@ public:
     void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
     void replaceText(int startOffset, int endOffset, const QString &text) override
     {
-        edit()->setSelection(startOffset, endOffset - startOffset);
+        select(startOffset, endOffset);
         edit()->insert(text);
     }
 
 protected:
     QString wholeText() const override { return edit()->text(); }
+
+private:
+    void select(int startOffset, int endOffset)
+    {
+        const int length = int(edit()->text().size());
+        const int start = std::clamp(startOffset, 0, length);
+        edit()->setSelection(start, std::clamp(endOffset, 0, length) - start);
+    }
 };
 
 const char *const offersTextProperty = "kemlotOffersText";

@@ -6,7 +6,8 @@
 // before or after an offset, from the start to the end of the text and
 // past it, in Latin and in Cyrillic. A reader walks a text by these
 // answers; a wrong one reads a word twice or skips it, and a question Qt's
-// own interface cannot answer froze the game.
+// own interface cannot answer froze the game. A caret or a selection a
+// reader sets outside the text lands inside it.
 
 #include "ui/AccessibleText.h"
 
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void initTestCase();
     void pieceAtBeforeAfterAnOffset_data();
     void pieceAtBeforeAfterAnOffset();
+    void caretAndSelectionOutsideTheText();
 };
 
 void TestTextPieces::initTestCase()
@@ -128,6 +131,33 @@ void TestTextPieces::pieceAtBeforeAfterAnOffset()
         QCOMPARE(std::pair(from, to), std::pair(start, end));
         QCOMPARE(piece, start < 0 ? QString() : text.mid(start, end - start));
     }
+}
+
+// A caret set before the start or past the end of a name field lands at
+// that end; a selection reaching outside holds what of it is in the text;
+// the text asked past the end is none; the field warns of none of it.
+void TestTextPieces::caretAndSelectionOutsideTheText()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QLineEdit edit(latin);
+    QAccessibleTextInterface *texts = QAccessible::queryAccessibleInterface(&edit)->textInterface();
+    QVERIFY(texts != nullptr);
+    const int length = int(latin.size());
+    texts->setCursorPosition(length + 1);
+    QCOMPARE(texts->cursorPosition(), length);
+    texts->setCursorPosition(-1);
+    QCOMPARE(texts->cursorPosition(), 0);
+    texts->setSelection(0, -1, length + 1);
+    int from = -2, to = -2;
+    texts->selection(0, &from, &to);
+    QCOMPARE(std::pair(from, to), std::pair(0, length));
+    texts->removeSelection(0);
+    QCOMPARE(texts->selectionCount(), 0);
+    texts->addSelection(length - 3, length + 5);
+    texts->selection(0, &from, &to);
+    QCOMPARE(std::pair(from, to), std::pair(length - 3, length));
+    QCOMPARE(texts->text(0, length + 1), latin);
+    QCOMPARE(texts->text(length, length + 1), QString());
 }
 
 QTEST_MAIN(TestTextPieces)
