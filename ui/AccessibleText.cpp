@@ -3,12 +3,18 @@
 
 #include "ui/AccessibleText.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextEdit>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -37,8 +43,11 @@ struct LanguageRun
 };
 
 // Where the pieces of a kind begin in a text of at least one character, and
-// the text's end: strictly rising, so every walk over them ends.
-QList<int> boundariesOf(const QString &text, QAccessible::TextBoundaryType boundary)
+// the text's end: strictly rising, so every walk over them ends. A line
+// begins at the start and at each of the line starts given (those inside
+// the text, in order); a paragraph after each line feed.
+QList<int> boundariesOf(const QString &text, QAccessible::TextBoundaryType boundary,
+                        const QList<int> &lineStarts)
 {
     const int length = int(text.size());
     QList<int> at{0};
@@ -59,19 +68,30 @@ QList<int> boundariesOf(const QString &text, QAccessible::TextBoundaryType bound
             at.append(int(next));
         break;
     }
-    default: // a line, a paragraph, the whole: a name field is one line
+    case QAccessible::LineBoundary:
+        for (const int start : lineStarts)
+            if (start > at.last() && start < length)
+                at.append(start);
+        break;
+    case QAccessible::ParagraphBoundary:
+        for (int i = 1; i < length; ++i)
+            if (text[i - 1] == QLatin1Char('\n'))
+                at.append(i);
+        break;
+    default: // the whole
         break;
     }
     at.append(length);
     return at;
 }
 
-TextPiece pieceOfText(const QString &text, QAccessible::TextBoundaryType boundary, int offset, Around around)
+TextPiece pieceOfText(const QString &text, QAccessible::TextBoundaryType boundary, int offset, Around around,
+                      const QList<int> &lineStarts)
 {
     const int length = int(text.size());
     if (offset < 0 || offset > length || length == 0)
         return {};
-    const QList<int> at = boundariesOf(text, boundary);
+    const QList<int> at = boundariesOf(text, boundary, lineStarts);
     // The piece the offset is in; at the end, the last one (a character:
     // none there).
     qsizetype piece = std::upper_bound(at.begin(), at.end(), offset) - at.begin() - 1;
@@ -181,13 +201,18 @@ public:
 
 protected:
     virtual QString wholeText() const = 0;
+    // Where the lines begin, as the text is drawn; a text drawn on one line
+    // need not say.
+    virtual QList<int> lineStarts() const { return {}; }
 
 private:
     QString piece(int offset, QAccessible::TextBoundaryType boundary, Around around, int *startOffset,
                   int *endOffset) const
     {
         const QString all = wholeText();
-        const TextPiece found = pieceOfText(all, boundary, offset, around);
+        const TextPiece found =
+            pieceOfText(all, boundary, offset, around,
+                        boundary == QAccessible::LineBoundary ? lineStarts() : QList<int>());
         *startOffset = found.start;
         *endOffset = found.end;
         return found.start < 0 ? QString() : all.mid(found.start, found.end - found.start);
@@ -233,9 +258,13 @@ public:
         return state;
     }
 
-    // The cursor and the selection
+    // The cursor and the selection, set within the text whatever a reader
+    // asks (the field warns of a selection that starts outside it)
     int cursorPosition() const override { return edit()->cursorPosition(); }
-    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+    void setCursorPosition(int position) override
+    {
+        edit()->setCursorPosition(std::clamp(position, 0, int(edit()->text().size())));
+    }
     int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
     void selection(int selectionIndex, int *startOffset, int *endOffset) const override
     {
@@ -247,10 +276,7 @@ public:
     }
     void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
     void removeSelection(int) override { edit()->deselect(); }
-    void setSelection(int, int startOffset, int endOffset) override
-    {
-        edit()->setSelection(startOffset, endOffset - startOffset);
-    }
+    void setSelection(int, int startOffset, int endOffset) override { select(startOffset, endOffset); }
 
     // Where the characters are
     QRect characterRect(int offset) const override
@@ -274,12 +300,20 @@ public:
     void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
     void replaceText(int startOffset, int endOffset, const QString &text) override
     {
-        edit()->setSelection(startOffset, endOffset - startOffset);
+        select(startOffset, endOffset);
         edit()->insert(text);
     }
 
 protected:
     QString wholeText() const override { return edit()->text(); }
+
+private:
+    void select(int startOffset, int endOffset)
+    {
+        const int length = int(edit()->text().size());
+        const int start = std::clamp(startOffset, 0, length);
+        edit()->setSelection(start, std::clamp(endOffset, 0, length) - start);
+    }
 };
 
 const char *const offersTextProperty = "kemlotOffersText";
@@ -345,6 +379,142 @@ protected:
     QString wholeText() const override { return label()->text(); }
 };
 
+// A read-only text box of many lines, the rules in the help window or a
+// box of the about window, read as a text with a caret, as Qt reads it, but
+// answered for every offset: Qt's own interface hands a reader's offsets to
+// the text's cursor unchecked, and one outside the text (the piece before
+// the first, the character past the end) leaves the cursor where the caret
+// is, answering from there. Its lines are the lines drawn, the ones the
+// arrows walk; a box that wraps a long line gives its parts one by one.
+template <class Box> class AccessibleTextBox : public QAccessibleWidget, public TextAnswers
+{
+public:
+    explicit AccessibleTextBox(Box *box)
+        : QAccessibleWidget(box, QAccessible::EditableText)
+    {}
+
+    Box *box() const { return static_cast<Box *>(widget()); }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return box()->toPlainText();
+        return QAccessibleWidget::text(kind);
+    }
+    using TextAnswers::text;
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = box()->isReadOnly();
+        state.editable = !box()->isReadOnly();
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    // The caret and the selection: the box's own, set within the text.
+    int cursorPosition() const override { return box()->textCursor().position(); }
+    void setCursorPosition(int position) override { select(position, position); }
+    int selectionCount() const override { return box()->textCursor().hasSelection() ? 1 : 0; }
+    void selection(int selectionIndex, int *startOffset, int *endOffset) const override
+    {
+        const QTextCursor cursor = box()->textCursor();
+        *startOffset = *endOffset = 0;
+        if (selectionIndex == 0 && cursor.hasSelection()) {
+            *startOffset = cursor.selectionStart();
+            *endOffset = cursor.selectionEnd();
+        }
+    }
+    void addSelection(int startOffset, int endOffset) override { select(startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0)
+            setCursorPosition(cursorPosition());
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0)
+            select(startOffset, endOffset);
+    }
+
+    // Where the characters are: as the box draws them, scrolled as it is.
+    // A character is as wide as the step to the next one on its line; a
+    // line's end, and the end of the text, one pixel.
+    QRect characterRect(int offset) const override
+    {
+        const int at = std::clamp(offset, 0, characterCount());
+        const QRect here = box()->cursorRect(cursorAt(at));
+        const QRect next = box()->cursorRect(cursorAt(at + 1));
+        const int width =
+            next.top() == here.top() && next.left() > here.left() ? next.left() - here.left() : 1;
+        return QRect(box()->viewport()->mapToGlobal(here.topLeft()), QSize(width, here.height()));
+    }
+    // The character at a point of the box, -1 outside it.
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint inside = box()->viewport()->mapFromGlobal(point);
+        if (!box()->viewport()->rect().contains(inside))
+            return -1;
+        // The place nearest the point, which is after the character when
+        // the point is on its right half.
+        const int at = box()->cursorForPosition(inside).position();
+        return at > 0 && characterRect(at - 1).contains(point) ? at - 1 : at;
+    }
+    // Scrolls the box until the piece is in view as far as it can, the
+    // caret where it is.
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        QScrollBar *const bar = box()->verticalScrollBar();
+        const int height = box()->viewport()->height();
+        const auto top = [&] { return box()->cursorRect(cursorAt(startIndex)).top(); };
+        const auto bottom = [&] { return box()->cursorRect(cursorAt(endIndex)).bottom(); };
+        while (top() < 0 && bar->value() > bar->minimum())
+            bar->setValue(bar->value() - 1);
+        while (bottom() >= height && top() > 0 && bar->value() < bar->maximum())
+            bar->setValue(bar->value() + 1);
+    }
+
+protected:
+    QString wholeText() const override { return box()->toPlainText(); }
+    QList<int> lineStarts() const override
+    {
+        QList<int> starts;
+        const QTextDocument *document = box()->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            document->documentLayout()->blockBoundingRect(block); // lays the paragraph out if it is not yet
+            starts.append(block.position());
+            const QTextLayout *layout = block.layout();
+            for (int line = 1; line < layout->lineCount(); ++line)
+                starts.append(block.position() + layout->lineAt(line).textStart());
+        }
+        return starts;
+    }
+
+private:
+    QTextCursor cursorAt(int offset) const
+    {
+        QTextCursor cursor(box()->document());
+        cursor.setPosition(std::clamp(offset, 0, characterCount()));
+        return cursor;
+    }
+    // The caret at the end, the selection from the anchor to it, both within the text.
+    void select(int anchor, int end)
+    {
+        QTextCursor cursor = box()->textCursor();
+        cursor.setPosition(std::clamp(anchor, 0, characterCount()));
+        cursor.setPosition(std::clamp(end, 0, characterCount()), QTextCursor::KeepAnchor);
+        box()->setTextCursor(cursor);
+    }
+};
+
 } // namespace
 
 void offerText(QLabel &label)
@@ -363,6 +533,17 @@ QAccessibleInterface *accessibleLabel(const QString &className, QObject *object)
     if (className != QLatin1String("QLabel") || !label || !label->property(offersTextProperty).toBool())
         return nullptr;
     return new AccessibleLabel(label);
+}
+
+QAccessibleInterface *accessibleTextBox(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("QTextEdit"))
+        if (auto *box = qobject_cast<QTextEdit *>(object))
+            return new AccessibleTextBox<QTextEdit>(box);
+    if (className == QLatin1String("QPlainTextEdit"))
+        if (auto *box = qobject_cast<QPlainTextEdit *>(object))
+            return new AccessibleTextBox<QPlainTextEdit>(box);
+    return nullptr;
 }
 
 QAccessibleInterface *accessibleLineEdit(const QString &className, QObject *object)

@@ -210,6 +210,7 @@ void setUpApplication()
     qApp->installEventFilter(new ApplicationWatch(qApp));
     QAccessible::installFactory(accessibleWindow);
     QAccessible::installFactory(accessibleLineEdit);
+    QAccessible::installFactory(accessibleTextBox);
     QAccessible::installFactory(accessibleLabel);
     QAccessible::installFactory(accessibleMenuTitle);
     // The splash, drawn first, has no entry in the task bar to show it.

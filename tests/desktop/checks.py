@@ -24,15 +24,16 @@ def key(*keys, delay_ms=40):
 
 
 @contextlib.contextmanager
-def running_game(kemlot, folder, home):
+def running_game(kemlot, folder, home, stderr=None):
     """The game in the folder while the block runs, heard by screen readers,
     with the user's folders (its state: results that wait for their records
-    file) under home, so that no run leaves anything in the real user's."""
+    file) under home, so that no run leaves anything in the real user's.
+    What the game prints on its stderr goes to the file given, if any."""
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
     env.pop("QT_QPA_PLATFORM", None)
     for name in ("CONFIG", "DATA", "STATE", "CACHE"):
         env["XDG_%s_HOME" % name] = os.path.join(home, name.lower())
-    game = subprocess.Popen([kemlot], cwd=folder, env=env)
+    game = subprocess.Popen([kemlot], cwd=folder, env=env, stderr=stderr)
     try:
         yield game
     finally:
