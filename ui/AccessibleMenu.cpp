@@ -3,6 +3,8 @@
 
 #include "ui/AccessibleMenu.h"
 
+#include "ui/MenuBarKeyboard.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QMenu>
@@ -86,7 +88,7 @@ public:
         if (title->menu() && title->menu()->isVisible())
             title->menu()->hide();
         else
-            bar->setActiveAction(title);
+            openMenuForKeyboard(*bar, *title);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
