@@ -3,6 +3,8 @@
 
 #include "ui/AccessibleMenu.h"
 
+#include "ui/MenuBarKeyboard.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QMenu>
@@ -16,9 +18,23 @@ namespace {
 
 const char *const readAsProperty = "kemlotReadAs";
 
-// What Qt's own item of a menu bar is to a reader, but for its name: the
-// title's role, state, place, its menu as its one child, and the action
-// that opens and closes the menu.
+// The caption as it reads: the mark of its letter gone, a doubled "&" one.
+QString captionRead(const QString &caption)
+{
+    QString read;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == u'&' && i + 1 < caption.size())
+            ++i;
+        read += caption.at(i);
+    }
+    return read;
+}
+
+// What Qt's own item of a menu bar is to a reader: the title's name, role,
+// state, place, its menu as its one child, and the action that opens and
+// closes the menu; but a title can be given a name of its own, and its
+// menu opens for the keyboard, as F10 opens one (Qt's would open it
+// outside the bar's keyboard mode).
 class AccessibleMenuTitle : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
@@ -49,8 +65,10 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        if (kind == QAccessible::Name)
-            return title->property(readAsProperty).toString();
+        if (kind == QAccessible::Name) {
+            const QVariant readAs = title->property(readAsProperty);
+            return readAs.isValid() ? readAs.toString() : captionRead(title->text());
+        }
         if (kind == QAccessible::Accelerator) {
             const QKeySequence letter = QKeySequence::mnemonic(title->text());
             return letter.toString(QKeySequence::NativeText);
@@ -86,7 +104,7 @@ public:
         if (title->menu() && title->menu()->isVisible())
             title->menu()->hide();
         else
-            bar->setActiveAction(title);
+            openMenuForKeyboard(*bar, *title);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
@@ -110,7 +128,7 @@ void nameMenuTitle(QMenu &menu, const QString &name)
 QAccessibleInterface *accessibleMenuTitle(const QString &className, QObject *object)
 {
     auto *action = qobject_cast<QAction *>(object);
-    if (className != QLatin1String("QAction") || !action || !action->property(readAsProperty).isValid())
+    if (className != QLatin1String("QAction") || !action || !action->menu())
         return nullptr;
     for (QObject *owner : action->associatedObjects())
         if (auto *bar = qobject_cast<QMenuBar *>(owner))

@@ -3,9 +3,11 @@
 
 #pragma once
 
-// A menu bar title whose caption says nothing when read aloud ("?"): a
-// screen reader hears the name given here instead; the caption stays as it
-// is on the screen. Qt names a menu bar title by its caption alone.
+// The menu bar's titles as a screen reader has them. A title whose caption
+// says nothing when read aloud ("?") is heard by a name given here instead;
+// the caption stays as it is on the screen (Qt names a title by its caption
+// alone). A title's show-menu action opens its menu in the bar's keyboard
+// mode, as F10 does.
 
 class QAccessibleInterface;
 class QMenu;
@@ -18,8 +20,8 @@ namespace kemlot::ui {
 // question a reader asks about it.
 void nameMenuTitle(QMenu &menu, const QString &name);
 
-// The accessible interface of a named title, for QAccessible's factory
-// list; none for anything else.
+// The accessible interface of a menu bar's title, for QAccessible's
+// factory list; none for anything else.
 QAccessibleInterface *accessibleMenuTitle(const QString &className, QObject *object);
 
 } // namespace kemlot::ui

@@ -15,6 +15,7 @@
 #include "ui/Help.h"
 #include "ui/Keys.h"
 #include "ui/Look.h"
+#include "ui/MenuBarKeyboard.h"
 #include "ui/Message.h"
 #include "ui/Name.h"
 #include "ui/Options.h"
@@ -83,10 +84,12 @@ void TfrmKemlot::FormCreate()
     setSpeedLevel(1);
     connect(&Timer1, &QTimer::timeout, this, &TfrmKemlot::Timer1Timer);
 
-    // F10 opens the menu bar, as on the usual desktops.
+    // F10 opens the menu bar at its first menu, as on the usual desktops.
     auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(menuKey, &QShortcut::activated, this,
-            [this] { ui->MainMenu1->setActiveAction(ui->MainMenu1->actions().value(0)); });
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (QAction *first = ui->MainMenu1->actions().value(0))
+            openMenuForKeyboard(*ui->MainMenu1, *first);
+    });
 
     connect(ui->N1, &QAction::triggered, this, &TfrmKemlot::N1Click);
     connect(ui->Stop1, &QAction::triggered, this, &TfrmKemlot::Stop1Click);

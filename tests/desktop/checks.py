@@ -13,7 +13,7 @@ failures = []
 
 def check(ok, what, seen=""):
     """Prints a line a check; a failed one says what was seen instead."""
-    print(("ok: " if ok else "FAIL: ") + what + ("" if ok else "; seen: " + repr(seen)))
+    print(("ok: " if ok else "FAIL: ") + what + ("" if ok else "; seen: " + repr(seen)), flush=True)
     if not ok:
         failures.append(what)
 

@@ -332,6 +332,46 @@ def read_help_and_about(orca):
     back_to_the_game(orca)
 
 
+# F10, then the arrows from one open menu to the next: the item each lands
+# on, as Orca says it ("?" reads as Help, and so does its first item).
+MENU_WALKS = ((("Left", "Help"), ("Right", "Start"), ("Right", "Statistic")),
+              (("Right", "Statistic"), ("Left", "Start"), ("Left", "Help")))
+
+
+def walk_the_menu_bar(orca, tries=20):
+    """F10 opens the first menu; Left and Right then go from one open menu
+    to the next, and Orca says the first item of each, and nothing of the
+    game window behind the menus; two Esc go back to the game. Done many
+    times over, for a fault that shows now and then."""
+    wrong = []
+    for attempt in range(tries):
+        orca.quiet(0.5)
+        start = len(orca.said())
+        key("F10")
+        orca.says(r"^Menu\.$", start, 5)
+        orca.quiet(0.5)
+        if orca.said()[start:] != ["Menu."]:
+            wrong.append((attempt, "F10", orca.said()[start:]))
+        for arrow, item in MENU_WALKS[attempt % len(MENU_WALKS)]:
+            start = len(orca.said())
+            key(arrow)
+            orca.says(r"^(%s|VUSK TOLMAR frame)\.$" % item, start, 5)
+            # What comes a moment after the item (the game window, were it
+            # told it has the keyboard) is heard too.
+            orca.quiet(0.5)
+            if orca.said()[start:] != [item + "."]:
+                wrong.append((attempt, arrow, orca.said()[start:]))
+                break  # the rest of this walk would hear where Orca went wrong
+        key("Escape")
+        time.sleep(0.3)
+        start = len(orca.said())
+        key("Escape")
+        if orca.says(r"^VUSK TOLMAR frame", start, 5) is None:
+            wrong.append((attempt, "Esc, Esc", orca.said()[start:]))
+    check(not wrong, "F10, then Left and Right, %d times: Orca says the menu, then the item each arrow "
+          "lands on, never the game window" % tries, (len({a for a, _, _ in wrong}), "tries wrong", wrong))
+
+
 def stop_a_match(orca):
     """A match started and stopped by the keys (Ctrl+A, Enter, Space,
     Ctrl+S): Orca says its start, the press, and its stop with the scores."""
@@ -378,6 +418,7 @@ def run(orca, kemlot, root):
         orca.says(r"^VUSK TOLMAR frame", start, 5)
         time.sleep(0.5)
         read_help_and_about(orca)
+        walk_the_menu_bar(orca)
         read_the_tables(orca)
         stop_a_match(orca)
 

@@ -146,6 +146,66 @@ def read_the_tables(app, main_window):
         wait_for(lambda: not showing(window), 5)
 
 
+# Each title of the menu bar, the first item of its menu, and the titles to
+# its left and right.
+TITLES = {"Menu": ("Start", "Help", "View"), "View": ("Statistic", "Menu", "Help"), "Help": ("Help", "View", "Menu")}
+
+
+def walk_from_each_title(main_window, tries=5):
+    """Each title's show-menu action opens its menu for the keyboard, as F10
+    does: Left and Right then go from menu to menu, and a listening reader
+    is told the keyboard is on the menus' titles and items, never on the
+    game window behind them; two Esc give the game window the keyboard
+    back. Done a few times over each title."""
+    focused = []
+
+    def heard(event):
+        try:
+            if event.detail1:
+                focused.append((event.source.getRole(), event.source.name))
+        except Exception:
+            pass
+
+    bar = next((n for n in descendants(main_window) if n.getRole() == pyatspi.ROLE_MENU_BAR), None)
+    check(bar is not None, "the game window has its menu bar")
+    if bar is None:
+        return
+    titles = {t.name: t for t in (bar.getChildAtIndex(i) for i in range(bar.childCount)) if t is not None}
+    check(sorted(titles) == sorted(TITLES), "the menu bar's titles", sorted(titles))
+    pyatspi.Registry.registerEventListener(heard, "object:state-changed:focused")
+    wrong = []
+    try:
+        for name, (first, left, right) in TITLES.items():
+            if name not in titles:
+                continue
+            for attempt in range(tries):
+                focused.clear()
+                titles[name].queryAction().doAction(0)
+                steps = [("show menu", name), ("Left", TITLES[left][0]), ("Right", first)]
+                for step, lands_on in steps:
+                    if step != "show menu":
+                        key(step)
+                    wait_for(lambda: any(role != pyatspi.ROLE_MENU_ITEM for role, _ in focused)
+                             or focused and focused[-1] == (pyatspi.ROLE_MENU_ITEM, lands_on), 5)
+                    pump(0.3)  # what a reader is told a moment later is heard too
+                    told = list(focused)
+                    focused.clear()
+                    if not told or told[-1] != (pyatspi.ROLE_MENU_ITEM, lands_on) or any(
+                            role != pyatspi.ROLE_MENU_ITEM for role, _ in told):
+                        wrong.append((name, attempt, step, [(role.value_nick, n) for role, n in told]))
+                        break  # the rest of this walk would start where the reader went wrong
+                key("Escape")
+                pump(0.3)
+                key("Escape")
+                back = wait_for(lambda: (pyatspi.ROLE_FRAME, "VUSK TOLMAR") in focused, 5)
+                if not back:
+                    wrong.append((name, attempt, "Esc, Esc", [(role.value_nick, n) for role, n in focused]))
+    finally:
+        pyatspi.Registry.deregisterEventListener(heard, "object:state-changed:focused")
+    check(not wrong, "each title's show-menu action, then Left and Right, %d times: a reader is told of the "
+          "menus' titles and items only, never of the game window" % tries, wrong)
+
+
 def run():
     names_heard = []
 
@@ -168,6 +228,7 @@ def run():
         return
     pump(5.5)  # the splash goes
     read_the_tables(app, main_window)
+    walk_from_each_title(main_window)
 
     # The headings' Russian words before the first match, for the reader's voice.
     headings = sorted((n.name, languages(n)) for n in descendants(main_window) if n.name.startswith("Игрок"))
