@@ -193,11 +193,14 @@ bool keepCopy(int folder, const QByteArray &name, const QByteArray &bytes, mode_
     Descriptor fd(
         ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
     if (!fd.valid()) {
-        const int error = errno;
+        if (errno != EEXIST)
+            return false;
         QByteArray there;
-        errno = error;
-        return error == EEXIST && openOwn(folder, name, fd) == Opened::Ours &&
-               readFrom(fd.get(), bytes.size() + 1, there) && there == bytes;
+        if (openOwn(folder, name, fd) == Opened::Ours && readFrom(fd.get(), bytes.size() + 1, there) &&
+            there == bytes)
+            return true;
+        errno = EEXIST; // another file has that name
+        return false;
     }
     if (writeSynced(fd.get(), bytes) && fd.close() == 0)
         return true;

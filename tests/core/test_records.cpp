@@ -7,8 +7,10 @@
 #include "core/Speed.h"
 #include "support/Files.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -218,6 +220,7 @@ private Q_SLOTS:
     void olderEqualEntryStaysAhead();
     void damagedFilesKeepTheWholeEntriesBefore_data();
     void damagedFilesKeepTheWholeEntriesBefore();
+    void damagedCopyNeverTakesAnotherFilesName();
     void randomBytesNeverLeaveTheTables();
     void characterUnitsIgnoreTheirUpperBits();
     void fileOfTodaysShapeIsReadTableByTable();
@@ -406,6 +409,36 @@ void TestRecords::damagedFilesKeepTheWholeEntriesBefore()
     } else {
         QVERIFY(status.damagedCopy.isEmpty());
     }
+}
+
+// The copy of a damaged file is named for its bytes. Where a file of other
+// bytes has that name, it is left as it is: the copy goes to the player's
+// store, and with no store the save says why it did not save.
+void TestRecords::damagedCopyNeverTakesAnotherFilesName()
+{
+    QTemporaryDir here;
+    const QString records = here.filePath("stat.stt"), store = here.filePath("state/kemlot");
+    const QByteArray damaged = entries(2) + QByteArray(3, '\x7f');
+    QVERIFY(writeAll(records, damaged));
+    const QString taken =
+        records + ".damaged-" +
+        QCryptographicHash::hash(damaged.left(DamagedCopySize), QCryptographicHash::Sha1).toHex().left(16);
+    QVERIFY(writeAll(taken, "somebody's own file"));
+
+    const SaveStatus nowhere = SaveStat({"A", 1}, {"B", 2}, 1, records);
+    QVERIFY(!nowhere);
+    QCOMPARE(nowhere.reason, QStringLiteral("the file is damaged, and a copy of it could not be kept (%1)")
+                                 .arg(qt_error_string(EEXIST)));
+    QCOMPARE(readAll(records), damaged);
+
+    QVERIFY(QDir().mkpath(store));
+    QVERIFY(QFile::setPermissions(store,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const SaveOutcome kept = saveWithWaiting({{{"A", 1}, {"B", 2}, 1}}, records, store);
+    QVERIFY2(kept.status, qPrintable(kept.status.reason));
+    QCOMPARE(kept.status.damagedCopy, store + '/' + QFileInfo(taken).fileName());
+    QCOMPARE(readAll(kept.status.damagedCopy), damaged);
+    QCOMPARE(readAll(taken), QByteArray("somebody's own file"));
 }
 
 void TestRecords::randomBytesNeverLeaveTheTables()
