@@ -165,11 +165,23 @@ QString attributesAt(const QString &text, int offset, int *startOffset, int *end
     return {};
 }
 
-// The questions about a text that its words answer, asked of the text as
-// it is at the moment.
-class TextAnswers : public QAccessibleTextInterface
+// A widget's interface that offers its text to read: the questions about
+// the text that its words answer, asked of the text as it is at the moment.
+class TextAnswers : public QAccessibleWidget, public QAccessibleTextInterface
 {
 public:
+    TextAnswers(QWidget *widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
+    {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    using QAccessibleWidget::text;
     QString text(int startOffset, int endOffset) const override
     {
         const QString all = wholeText();
@@ -219,24 +231,20 @@ private:
     }
 };
 
-class AccessibleLineEdit : public QAccessibleWidget,
-                           public TextAnswers,
-                           public QAccessibleEditableTextInterface
+class AccessibleLineEdit : public TextAnswers, public QAccessibleEditableTextInterface
 {
 public:
     explicit AccessibleLineEdit(QLineEdit *edit)
-        : QAccessibleWidget(edit, QAccessible::EditableText)
+        : TextAnswers(edit, QAccessible::EditableText)
     {}
 
     QLineEdit *edit() const { return static_cast<QLineEdit *>(widget()); }
 
     void *interface_cast(QAccessible::InterfaceType type) override
     {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
         if (type == QAccessible::EditableTextInterface)
             return static_cast<QAccessibleEditableTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
+        return TextAnswers::interface_cast(type);
     }
 
     QString text(QAccessible::Text kind) const override
@@ -320,21 +328,14 @@ const char *const offersTextProperty = "kemlotOffersText";
 
 // A label as Qt's own interface gives it, its text for its name, and its
 // text to read, one line of plain text, with no caret and no selection.
-class AccessibleLabel : public QAccessibleWidget, public TextAnswers
+class AccessibleLabel : public TextAnswers
 {
 public:
     explicit AccessibleLabel(QLabel *label)
-        : QAccessibleWidget(label, QAccessible::StaticText)
+        : TextAnswers(label, QAccessible::StaticText)
     {}
 
     QLabel *label() const { return static_cast<QLabel *>(widget()); }
-
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
 
     QString text(QAccessible::Text kind) const override
     {
@@ -386,21 +387,14 @@ protected:
 // the first, the character past the end) leaves the cursor where the caret
 // is, answering from there. Its lines are the lines drawn, the ones the
 // arrows walk; a box that wraps a long line gives its parts one by one.
-template <class Box> class AccessibleTextBox : public QAccessibleWidget, public TextAnswers
+template <class Box> class AccessibleTextBox : public TextAnswers
 {
 public:
     explicit AccessibleTextBox(Box *box)
-        : QAccessibleWidget(box, QAccessible::EditableText)
+        : TextAnswers(box, QAccessible::EditableText)
     {}
 
     Box *box() const { return static_cast<Box *>(widget()); }
-
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
 
     QString text(QAccessible::Text kind) const override
     {
